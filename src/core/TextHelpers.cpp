@@ -181,14 +181,31 @@ QString RemoveSpecialChars(const QString &text, bool removeSpaces)
 
 QString RemoveAccents(const QString &text)
 {
-    static const QString from = QStringLiteral("ÁÉÍÓÚáéíóúÀÈÌÒÙàèìòùÂÊÎÔÛâêîôûÃÕãõÜüÇç&ºª§¹²³£¢¬");
-    static const QString to = QStringLiteral("AEIOUaeiouAEIOUaeiouAEIOUaeiouAOaoUuCc          ");
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const qsizetype at = from.indexOf(out[i]);
-        if (at >= 0) {
-            out[i] = to[at];
+    // Letters only: an accented letter becomes its base letter (its canonical decomposition
+    // without the marks); every other character stays, "&", "<", "º", "ª" and "§" included,
+    // since they are part of a name or a reason ("PET & CIA", "nº 1") and each document's
+    // writer escapes what its format needs.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        // A letter typed decomposed ("C" and a combining cedilla) loses its mark the same way.
+        if (c.category() == QChar::Mark_NonSpacing) {
+            continue;
         }
+        if (c.unicode() < 0x80 || !c.isLetter() || c.decompositionTag() != QChar::Canonical) {
+            out += c;
+            continue;
+        }
+        const QString parts = c.decomposition();
+        QChar base = c;
+        for (const QChar d : parts) {
+            if (d.isLetter()) {
+                base = d;
+                break;
+            }
+        }
+        // Letters decomposed twice (a letter with two marks) end at their first letter too.
+        out += base.decompositionTag() == QChar::Canonical ? RemoveAccents(QString(base)) : QString(base);
     }
     return out;
 }

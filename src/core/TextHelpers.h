@@ -43,5 +43,9 @@ QString RandomText(int length, int kind);
 // Cleaning.
 QString OnlyDigits(const QString &text, const QStringList &extras = {});
 QString RemoveSpecialChars(const QString &text, bool removeSpaces);
+// Accented letters as their base letters ("Ç" "C", "ã" "a"); nothing else changes: symbols
+// such as "&", "º" or "ª" are kept for the document's writer to escape. The one rule every
+// document (NF-e, NFC-e, MDF-e, CF-e of the MF-e, NFS-e batch) applies when it sends texts
+// without accents.
 QString RemoveAccents(const QString &text);
 QString CurrencyToDigits(int decimals, Currency amount);

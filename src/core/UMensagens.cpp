@@ -1,5 +1,7 @@
 #include "core/UMensagens.h"
 
+#include "core/UErrosServidor.h"
+
 #include <QtGlobal>
 
 #include <utility>
@@ -72,7 +74,8 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags, bool 
     if (!firstButtonDefault) {
         flags |= MsgFlags::DefaultButton2;
     }
-    return MessagePresenter().messageBox(text, caption, flags);
+    // A server's refusal reaches the user in Portuguese, whatever door it came through.
+    return MessagePresenter().messageBox(TraduzirErroServidorRegistrando(text), caption, flags);
 }
 
 int ShowTimedMessage(const QString &message, const QString &caption, unsigned interval, const QFont *font, int kind,

@@ -441,6 +441,38 @@ int UValidadores_Ean(const QString &d)
     return (10 - sum % 10) % 10;
 }
 
+// A number of the GS1 ranges of restricted circulation (GS1 General Specifications, restricted
+// circulation numbers: GTIN-13 prefixes 20 to 29, and 02 and 04 as a GTIN-12's number systems 2
+// and 4; GTIN-8 prefixes 0 and 2; the same inside a GTIN-14): scale labels and in-store codes,
+// which identify no trade item and carry no prefix of the GS1 table the authority checks cEAN
+// against (NT 2021.003, rejection 882 "GTIN (cEAN) com prefixo inválido").
+bool UValidadores_CirculacaoRestrita(const QString &d)
+{
+    const auto prefixo = [](const QString &g13) {
+        return g13.at(0) == QLatin1Char('2') || g13.startsWith(QLatin1String("02")) ||
+               g13.startsWith(QLatin1String("04"));
+    };
+    switch (d.size()) {
+    case 8:
+        return d.at(0) == QLatin1Char('0') || d.at(0) == QLatin1Char('2');
+    case 12:
+        return prefixo(QLatin1Char('0') + d);
+    case 13:
+        return prefixo(d);
+    default:
+        return prefixo(d.mid(1));
+    }
+}
+
+// The code the product record makes for a product without one: "9", the product's key in
+// eleven digits and the EAN-13 digit, so "9000" for every key below 100 million. Told by that
+// shape, not by the first digit alone: ISSN (977), ISBN (978, 979) and the other GS1 prefixes
+// beginning with 9 are real GTINs.
+bool UValidadores_CodigoProprio(const QString &d)
+{
+    return d.size() == 13 && d.startsWith(QLatin1String("9000"));
+}
+
 } // namespace
 
 bool IsValidCNPJ(const QString &text)
@@ -557,10 +589,6 @@ bool IsValidSuframa(const QString &text)
 bool IsValidGTIN(const QString &text, bool emptyAllowed)
 {
     try {
-        // The product record's own barcodes: "9", the key and the EAN-13 digit.
-        if (text.size() == 13 && text.startsWith(QLatin1Char('9'))) {
-            return false;
-        }
         const QString d = text.trimmed();
         if (d.isEmpty()) {
             return emptyAllowed;
@@ -568,7 +596,19 @@ bool IsValidGTIN(const QString &text, bool emptyAllowed)
         if (!UValidadores_AllDigits(d) || (d.size() != 8 && d.size() != 12 && d.size() != 13 && d.size() != 14)) {
             return false;
         }
+        if (UValidadores_CodigoProprio(d)) {
+            return false;
+        }
         return UValidadores_Digit(d, d.size() - 1) == UValidadores_Ean(d);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsValidCEAN(const QString &text)
+{
+    try {
+        return IsValidGTIN(text, false) && !UValidadores_CirculacaoRestrita(text.trimmed());
     } catch (...) {
         return false;
     }

@@ -11,6 +11,7 @@ struct TTabela;
 struct TIndice;
 struct TChaveEstrangeira;
 struct TExtras;
+class TConexao;
 
 // How long a statement of a migration waits, by default, for a table that another connection holds.
 inline constexpr int SegundosEsperaBloqueioPadrao = 30;
@@ -28,6 +29,7 @@ struct TPedidoBackup
     int Porta = 0;
     QString Usuario;
     QString Senha;
+    TConexao *Conexao = nullptr; // the driver's open connection: the dump's progress counts the tables on it
 };
 
 struct TSGDBEventos

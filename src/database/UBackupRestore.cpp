@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -25,13 +26,18 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QVariant>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
 const char *const UBackupRestore_NaoEncontrado = "MySQL não encontrado.\rPor favor reinstale o MySQL.";
 const QStringList UBackupRestore_DumpNames = {QStringLiteral("mariadb-dump"), QStringLiteral("mysqldump")};
+// The tools' own packet limit, so that only the server's decides what a statement may carry.
+constexpr const char *UBackupRestore_PacoteFerramentas = "--max-allowed-packet=1073741824";
 const QStringList UBackupRestore_ClientNames = {QStringLiteral("mariadb"), QStringLiteral("mysql")};
 
 QString UBackupRestore_Executable(const QString &folder, const QStringList &names)
@@ -161,7 +167,36 @@ QString UBackupRestore_ErrorLines(const QByteArray &stderrText)
         }
         errors << line;
     }
-    return errors.join(QLatin1Char('\r'));
+    // A refused statement's text (a whole attachment, some megabytes) is not a message: each
+    // line stops at a few words, and the packet refusal is said in Portuguese.
+    static const QRegularExpression pacote(QStringLiteral("packet bigger than 'max_allowed_packet'"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // The client echoes the refused statement itself: data, not words.
+    static const QRegularExpression comando(
+        QStringLiteral("^(INSERT|REPLACE|CREATE|ALTER|DROP|UPDATE|DELETE|SET|LOCK|UNLOCK|SELECT|/\\*!|\\()"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList curtas;
+    for (QString line : std::as_const(errors)) {
+        if (comando.match(line).hasMatch()) {
+            continue;
+        }
+        if (pacote.match(line).hasMatch()) {
+            line = QStringLiteral("Um registro do backup é maior do que o servidor aceita em um comando "
+                                  "(max_allowed_packet).");
+        } else if (line.size() > 300) {
+            line = line.left(300) + QStringLiteral("...");
+        }
+        for (QChar &c : line) {
+            if (!c.isPrint()) {
+                c = QLatin1Char(' ');
+            }
+        }
+        curtas << line;
+        if (curtas.size() == 10) {
+            break;
+        }
+    }
+    return curtas.join(QLatin1Char('\r'));
 }
 
 // How a finished process went; empty when it succeeded.
@@ -424,7 +459,7 @@ void TBackup::Clear()
 
 namespace {
 
-qint64 UBackupRestore_CountTables(TConexao *conector, const char *expression)
+qint64 UBackupRestore_CountTables(TConexao *conector, const char *expression, const QString &schema)
 {
     if (!conector || !conector->Connected()) {
         return 0;
@@ -432,7 +467,7 @@ qint64 UBackupRestore_CountTables(TConexao *conector, const char *expression)
     QSqlQuery q(conector->Db());
     q.prepare(QStringLiteral("SELECT %1 FROM information_schema.TABLES WHERE table_schema = :schema")
                   .arg(QLatin1String(expression)));
-    q.bindValue(QStringLiteral(":schema"), conector->Database);
+    q.bindValue(QStringLiteral(":schema"), schema.isEmpty() ? conector->Database : schema);
     if (!q.exec() || !q.next()) {
         return 0;
     }
@@ -441,14 +476,87 @@ qint64 UBackupRestore_CountTables(TConexao *conector, const char *expression)
 
 } // namespace
 
+qint64 MaiorConteudoRestauravel(qint64 pacote)
+{
+    // The rest of the statement (its other columns, the INSERT itself) within 64 KiB.
+    return pacote > (64 << 10) ? (pacote - (64 << 10)) / 2 : 0;
+}
+
+qint64 MaiorConteudoRestauravel(TConexao &conexao)
+{
+    QSqlQuery q(conexao.Db());
+    if (!q.exec(QStringLiteral("SELECT @@max_allowed_packet")) || !q.next()) {
+        return 0;
+    }
+    return MaiorConteudoRestauravel(q.value(0).toLongLong());
+}
+
+namespace {
+
+// The refusal of a dump whose largest row would not load again on this server; empty when every
+// row fits (or the catalogue cannot tell).
+QString UBackupRestore_RegistroGrande(TConexao &conexao, const QString &banco)
+{
+    const qint64 limite = MaiorConteudoRestauravel(conexao);
+    if (limite <= 0) {
+        return QString();
+    }
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT c.TABLE_NAME, c.COLUMN_NAME FROM information_schema.COLUMNS c "
+                             "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA "
+                             "AND t.TABLE_NAME = c.TABLE_NAME AND t.TABLE_TYPE = 'BASE TABLE' "
+                             "WHERE c.TABLE_SCHEMA = ? AND c.DATA_TYPE IN ('tinyblob', 'blob', 'mediumblob', "
+                             "'longblob', 'tinytext', 'text', 'mediumtext', 'longtext', 'json') "
+                             "ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION"));
+    q.addBindValue(banco);
+    if (!q.exec()) {
+        return QString();
+    }
+    QList<QPair<QString, QStringList>> tabelas;
+    while (q.next()) {
+        const QString t = q.value(0).toString();
+        if (tabelas.isEmpty() || tabelas.last().first != t) {
+            tabelas.append({t, {}});
+        }
+        tabelas.last().second << q.value(1).toString();
+    }
+    q.finish();
+    for (const auto &[tabela, colunas] : std::as_const(tabelas)) {
+        QStringList soma;
+        for (const QString &c : colunas) {
+            soma << QStringLiteral("COALESCE(LENGTH(%1), 0)").arg(QuoteIdentifier(c));
+        }
+        QSqlQuery m(conexao.Db());
+        if (!m.exec(QStringLiteral("SELECT MAX(%1) FROM %2.%3")
+                        .arg(soma.join(QStringLiteral(" + ")), QuoteIdentifier(banco), QuoteIdentifier(tabela))) ||
+            !m.next()) {
+            continue;
+        }
+        const qint64 maior = m.value(0).toLongLong();
+        if (maior > limite) {
+            return QStringLiteral("O backup não foi feito: um registro da tabela \"%1\" guarda %2 bytes, mais do "
+                                  "que este servidor aceita carregar de volta em uma restauração (%3 bytes).\r"
+                                  "Reduza ou remova esse conteúdo (um arquivo anexado, por exemplo) e faça o "
+                                  "backup de novo.")
+                .arg(tabela)
+                .arg(maior)
+                .arg(limite);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 qint64 TBackup::QuantidadeTabelas() const
 {
-    return UBackupRestore_CountTables(Conector, "COUNT(*) AS qtdeTabs");
+    return UBackupRestore_CountTables(Conector, "COUNT(*) AS qtdeTabs", DataBase);
 }
 
 qint64 TBackup::QuantidadeRegistros() const
 {
-    return UBackupRestore_CountTables(Conector, "COALESCE(SUM(table_rows), 0) AS qtdeRegs");
+    return UBackupRestore_CountTables(Conector, "COALESCE(SUM(table_rows), 0) AS qtdeRegs", DataBase);
 }
 
 bool TBackup::Execute(bool aMsg)
@@ -504,6 +612,15 @@ bool TBackup::Execute(bool aMsg)
         return fail(QStringLiteral("O nome do banco de dados \"%1\" não é válido.").arg(DataBase));
     }
 
+    // A dump that the server could not load again is no backup: refused before any file is
+    // written, naming what is too big.
+    if (Conector && Conector->Connected()) {
+        const QString grande = UBackupRestore_RegistroGrande(*Conector, DataBase);
+        if (!grande.isEmpty()) {
+            return fail(grande);
+        }
+    }
+
     if (Local.isEmpty()) {
         const QString chosen = BackupFileChooser() ? BackupFileChooser()(BackupSaveRequest(DataBase)) : QString();
         if (chosen.isEmpty()) {
@@ -536,6 +653,7 @@ bool TBackup::Execute(bool aMsg)
     // tool's completion line. The name comes after "--", so it is never read as an option.
     m_programa = program;
     m_argumentos = {run.DefaultsArgument(),
+                    QString::fromLatin1(UBackupRestore_PacoteFerramentas),
                     QStringLiteral("--opt"),
                     QStringLiteral("--single-transaction"),
                     QStringLiteral("--routines"),
@@ -746,6 +864,693 @@ QByteArray TDumpParaRestore::Linha(const QByteArray &line)
     return out;
 }
 
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const char *const UBackupRestore_RArquivos = "lê ou grava arquivos do servidor ou da estação";
+const char *const UBackupRestore_RContas = "cria, altera ou apaga contas, direitos ou bancos de dados";
+const char *const UBackupRestore_RDinamico = "monta comandos em tempo de execução";
+const char *const UBackupRestore_RServidor = "age sobre o servidor";
+const char *const UBackupRestore_RVariavel = "altera uma variável do servidor";
+const char *const UBackupRestore_RAmbiguo = "tem um texto que o cliente e o servidor leriam de formas diferentes";
+const char *const UBackupRestore_RCliente = "traz um comando do cliente";
+
+// Unquoted words that a company's backup never holds outside its texts.
+const char *UBackupRestore_PalavraProibida(const QByteArray &w)
+{
+    static const QHash<QByteArray, const char *> palavras = {
+        {"OUTFILE", UBackupRestore_RArquivos},    {"DUMPFILE", UBackupRestore_RArquivos},
+        {"LOAD_FILE", UBackupRestore_RArquivos},  {"INFILE", UBackupRestore_RArquivos},
+        {"DIRECTORY", UBackupRestore_RArquivos},  {"SONAME", UBackupRestore_RArquivos},
+        {"GRANT", UBackupRestore_RContas},        {"REVOKE", UBackupRestore_RContas},
+        {"PREPARE", UBackupRestore_RDinamico},    {"EXECUTE", UBackupRestore_RDinamico},
+        {"DEALLOCATE", UBackupRestore_RDinamico}, {"SHUTDOWN", UBackupRestore_RServidor},
+        {"KILL", UBackupRestore_RServidor},       {"BINLOG", UBackupRestore_RServidor},
+        {"FLUSH", UBackupRestore_RServidor},      {"PURGE", UBackupRestore_RServidor},
+        {"INSTALL", UBackupRestore_RServidor},    {"UNINSTALL", UBackupRestore_RServidor},
+        {"MASTER", UBackupRestore_RServidor},     {"SLAVE", UBackupRestore_RServidor},
+    };
+    return palavras.value(w, nullptr);
+}
+
+// The storage engines of a company's tables; the others read files (CONNECT, CSV of another
+// folder), other tables (MERGE) or other servers (FEDERATED, SPIDER).
+bool UBackupRestore_MotorPermitido(const QByteArray &motor)
+{
+    static const QSet<QByteArray> motores = {"INNODB", "MYISAM", "ARIA", "MEMORY", "HEAP", "ARCHIVE", "SEQUENCE"};
+    return motores.contains(motor.toUpper());
+}
+
+// The session settings a dump sets.
+bool UBackupRestore_VariavelPermitida(const QByteArray &nome)
+{
+    static const QSet<QByteArray> nomes = {"character_set_client",
+                                           "character_set_results",
+                                           "character_set_connection",
+                                           "collation_connection",
+                                           "time_zone",
+                                           "unique_checks",
+                                           "foreign_key_checks",
+                                           "sql_mode",
+                                           "sql_notes",
+                                           "note_verbosity",
+                                           "autocommit",
+                                           "check_constraint_checks",
+                                           "sql_quote_show_create"};
+    return nomes.contains(nome);
+}
+
+// Character sets under which a quote or a backslash is never the second byte of a character.
+bool UBackupRestore_ConjuntoSeguro(const QByteArray &valor)
+{
+    static const QRegularExpression seguro(QStringLiteral("^(utf8mb4|utf8mb3|utf8|latin1|ascii|binary)(_[a-z0-9_]+)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return seguro.match(QString::fromLatin1(valor)).hasMatch();
+}
+
+// SQL modes under which quotes and backslashes read as the client reads them.
+bool UBackupRestore_ModoSeguro(const QByteArray &valor)
+{
+    static const QSet<QByteArray> proibidos = {
+        "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "ANSI", "ORACLE", "MSSQL", "DB2", "MAXDB", "POSTGRESQL"};
+    for (const QByteArray &m : valor.toUpper().split(',')) {
+        if (proibidos.contains(m.trimmed())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "12", "1.5", "1e5", "0x1F", "0b01": a number, never a name (the rows of a dump are mostly these).
+bool UBackupRestore_Numero(const QByteArray &w)
+{
+    const char *p = w.constData();
+    const qsizetype n = w.size();
+    if (n == 0 || p[0] < '0' || p[0] > '9') {
+        return false;
+    }
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    if (n >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X' || p[1] == 'b' || p[1] == 'B')) {
+        for (qsizetype i = 2; i < n; ++i) {
+            if (!hex(p[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    qsizetype i = 0;
+    while (i < n && p[i] >= '0' && p[i] <= '9') {
+        ++i;
+    }
+    if (i < n && p[i] == '.') {
+        ++i;
+        while (i < n && p[i] >= '0' && p[i] <= '9') {
+            ++i;
+        }
+    }
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        ++i;
+        while (i < n && p[i] >= '0' && p[i] <= '9') {
+            ++i;
+        }
+    }
+    return i == n;
+}
+
+// One-character texts shared, so that the signs of a dump's rows cost no allocation.
+const QByteArray &UBackupRestore_Sinal(char c)
+{
+    static const auto tabela = [] {
+        std::array<QByteArray, 128> t;
+        for (int i = 0; i < 128; ++i) {
+            t[static_cast<size_t>(i)] = QByteArray(1, static_cast<char>(i));
+        }
+        return t;
+    }();
+    return tabela[static_cast<uchar>(c) & 0x7f];
+}
+
+} // namespace
+
+TSentencasRestore::TSentencasRestore(const QStringList &bancosProibidos)
+{
+    for (const QString &b : bancosProibidos) {
+        m_proibidos.insert(b.toLower().toUtf8());
+    }
+    // The server's own databases, whether or not the account sees them; the catalogue stays
+    // readable (the key functions read it).
+    for (const char *s : {"mysql", "performance_schema", "sys"}) {
+        m_proibidos.insert(s);
+    }
+    m_proibidos.remove("information_schema");
+}
+
+void TSentencasRestore::recusar(const QString &motivo)
+{
+    if (m_motivo.isEmpty()) {
+        m_motivo = motivo;
+        m_linhaRecusada = m_linhaInicio > 0 ? m_linhaInicio : m_linha;
+    }
+}
+
+void TSentencasRestore::fimPalavra()
+{
+    if (m_palavra.isEmpty()) {
+        return;
+    }
+    // The buffer keeps its room for the next word: numbers, most of a dump, need no text.
+    if (UBackupRestore_Numero(m_palavra)) {
+        m_palavra.resize(0);
+        token(Token::Numero, QByteArray());
+    } else {
+        const QByteArray w = m_palavra.toUpper();
+        m_palavra.resize(0);
+        token(Token::Palavra, w);
+    }
+}
+
+void TSentencasRestore::token(Token::Tipo tipo, const QByteArray &texto)
+{
+    if (Recusado()) {
+        return;
+    }
+    if (!m_pendente || m_linhaInicio == 0) {
+        m_linhaInicio = m_linha;
+    }
+    m_pendente = true;
+    const Token t{tipo, texto};
+    const Token *a1 = m_quantosAnteriores >= 1 ? &m_anterior1 : nullptr;
+    const Token *a2 = m_quantosAnteriores >= 2 ? &m_anterior2 : nullptr;
+    const auto palavra = [](const Token *x, const char *w) { return x && x->tipo == Token::Palavra && x->texto == w; };
+
+    if (tipo == Token::Sinal && texto == "." && a1 &&
+        (a1->tipo == Token::Palavra || a1->tipo == Token::Identificador) && !(a2 && a2->tipo == Token::ArrobaDupla)) {
+        const QByteArray nome = a1->texto.toLower();
+        if (m_proibidos.contains(nome)) {
+            recusar(QStringLiteral("nomeia outro banco de dados (%1)").arg(QString::fromUtf8(nome)));
+            return;
+        }
+    }
+    if (tipo == Token::Palavra) {
+        if (const char *motivo = UBackupRestore_PalavraProibida(texto)) {
+            recusar(QString::fromUtf8(motivo));
+            return;
+        }
+        static const QSet<QByteArray> verbos = {"CREATE", "DROP", "ALTER", "RENAME", "REPLACE", "EXISTS"};
+        static const QSet<QByteArray> objetos = {"USER",   "ROLE",       "SERVER",  "DATABASE",
+                                                 "SCHEMA", "TABLESPACE", "LOGFILE", "EVENT"};
+        if (a1 && a1->tipo == Token::Palavra) {
+            if (verbos.contains(a1->texto) && objetos.contains(texto)) {
+                recusar(QString::fromUtf8(UBackupRestore_RContas));
+                return;
+            }
+            if (a1->texto == "LOAD" && (texto == "DATA" || texto == "XML" || texto == "INDEX")) {
+                recusar(QString::fromUtf8(UBackupRestore_RArquivos));
+                return;
+            }
+            if (a1->texto == "SET" &&
+                (texto == "GLOBAL" || texto == "PASSWORD" || texto == "ROLE" || texto == "STATEMENT")) {
+                recusar(QString::fromUtf8(texto == "PASSWORD" || texto == "ROLE" ? UBackupRestore_RContas
+                                                                                 : UBackupRestore_RVariavel));
+                return;
+            }
+            if (a1->texto == "DEFAULT" && texto == "ROLE") {
+                recusar(QString::fromUtf8(UBackupRestore_RContas));
+                return;
+            }
+        }
+        if (a1 && a1->tipo == Token::ArrobaDupla && texto == "GLOBAL") {
+            recusar(QString::fromUtf8(UBackupRestore_RVariavel));
+            return;
+        }
+        // A trigger or routine runs with its owner's session: it may not change how this one reads.
+        static const QSet<QByteArray> sessao = {"NAMES",
+                                                "CHARACTER_SET_CLIENT",
+                                                "CHARACTER_SET_CONNECTION",
+                                                "CHARACTER_SET_RESULTS",
+                                                "COLLATION_CONNECTION",
+                                                "SQL_MODE"};
+        if (!m_set && !m_cabeca.isEmpty() && palavra(&m_cabeca[0], "CREATE") && sessao.contains(texto)) {
+            recusar(QString::fromUtf8(UBackupRestore_RVariavel));
+            return;
+        }
+    }
+    if (tipo != Token::Sinal &&
+        (palavra(a1, "ENGINE") || (a1 && a1->tipo == Token::Sinal && a1->texto == "=" && palavra(a2, "ENGINE")))) {
+        if (!UBackupRestore_MotorPermitido(texto)) {
+            recusar(QStringLiteral("usa um mecanismo de tabelas que lê arquivos, outras tabelas ou outros servidores "
+                                   "(%1)")
+                        .arg(QString::fromUtf8(texto)));
+            return;
+        }
+    }
+
+    if (m_cabeca.isEmpty() && tipo == Token::Palavra && texto == "SET") {
+        m_set = true;
+    }
+    if (m_set ? m_cabeca.size() < 400 : m_cabeca.size() < 24) {
+        m_cabeca << t;
+    } else if (m_set) {
+        recusar(QString::fromUtf8(UBackupRestore_RVariavel));
+        return;
+    }
+    m_anterior2 = std::move(m_anterior1);
+    m_anterior1 = t;
+    m_quantosAnteriores = qMin(m_quantosAnteriores + 1, 2);
+}
+
+bool TSentencasRestore::valorSeguro(const QByteArray &variavel, const QList<Token> &valor)
+{
+    // The value as one literal, or what a user variable holds ("@@": a value of this session).
+    QByteArray literal;
+    bool doServidor = false;
+    if (valor.size() == 1 && valor[0].tipo != Token::Sinal && valor[0].tipo != Token::Arroba &&
+        valor[0].tipo != Token::ArrobaDupla) {
+        literal = valor[0].texto;
+        if (variavel == "sql_mode" && valor[0].tipo == Token::Numero) {
+            return false; // a number sets the modes by their bits
+        }
+    } else if (valor.size() == 2 && valor[0].tipo == Token::Arroba && valor[1].tipo != Token::Sinal) {
+        const QByteArray nome = valor[1].texto.toLower();
+        if (!m_variaveis.contains(nome)) {
+            // An unset variable reads as NULL, which only the plain settings take.
+            return variavel != "sql_mode" && !variavel.startsWith("character_set") && !variavel.startsWith("collation");
+        }
+        const QByteArray v = m_variaveis.value(nome);
+        doServidor = v == "@@";
+        literal = v;
+    } else if ((valor.size() == 2 || valor.size() == 4) && valor[0].tipo == Token::ArrobaDupla) {
+        doServidor = true;
+    } else {
+        return false;
+    }
+    if (doServidor) {
+        return true;
+    }
+    if (variavel == "sql_mode") {
+        return literal != "DEFAULT" && UBackupRestore_ModoSeguro(literal);
+    }
+    if (variavel.startsWith("character_set") || variavel.startsWith("collation") || variavel == "names") {
+        return UBackupRestore_ConjuntoSeguro(literal);
+    }
+    return true;
+}
+
+void TSentencasRestore::verificarSet()
+{
+    const qsizetype n = m_cabeca.size();
+    qsizetype i = 1;
+    const auto sinal = [&](qsizetype k, const char *s) {
+        return k < n && m_cabeca[k].tipo == Token::Sinal && m_cabeca[k].texto == s;
+    };
+    const auto recusa = [&](const QByteArray &nome) {
+        recusar(QString::fromUtf8(UBackupRestore_RVariavel) +
+                (nome.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromUtf8(nome))));
+    };
+    while (i < n && !Recusado()) {
+        qsizetype fim = i;
+        int profundidade = 0;
+        while (fim < n) {
+            if (sinal(fim, "(")) {
+                ++profundidade;
+            } else if (sinal(fim, ")")) {
+                --profundidade;
+            } else if (sinal(fim, ",") && profundidade == 0) {
+                break;
+            }
+            ++fim;
+        }
+        const QList<Token> a = m_cabeca.mid(i, fim - i);
+        i = fim + 1;
+        if (a.isEmpty()) {
+            recusa(QByteArray());
+            return;
+        }
+        const auto igual = [&](qsizetype k) -> qsizetype {
+            // "=" or ":=": the position of the value, or -1.
+            if (k < a.size() && a[k].tipo == Token::Sinal && a[k].texto == "=") {
+                return k + 1;
+            }
+            if (k + 1 < a.size() && a[k].tipo == Token::Sinal && a[k].texto == ":" && a[k + 1].tipo == Token::Sinal &&
+                a[k + 1].texto == "=") {
+                return k + 2;
+            }
+            return -1;
+        };
+        if (a[0].tipo == Token::Arroba) {
+            // A user variable: it keeps a session value or one literal.
+            if (a.size() < 2 || a[1].tipo == Token::Sinal) {
+                recusa(QByteArray());
+                return;
+            }
+            const QByteArray nome = a[1].texto.toLower();
+            const qsizetype v = igual(2);
+            const QList<Token> valor = v < 0 ? QList<Token>() : a.mid(v);
+            if (valor.size() == 1 && valor[0].tipo != Token::Sinal && valor[0].tipo != Token::Arroba &&
+                valor[0].tipo != Token::ArrobaDupla) {
+                m_variaveis.insert(nome, valor[0].texto);
+            } else if (valor.size() == 2 && valor[0].tipo == Token::Arroba) {
+                m_variaveis.insert(nome, m_variaveis.value(valor[1].texto.toLower()));
+            } else if ((valor.size() == 2 || valor.size() == 4) && valor[0].tipo == Token::ArrobaDupla) {
+                m_variaveis.insert(nome, "@@");
+            } else {
+                recusa(QByteArray());
+                return;
+            }
+            continue;
+        }
+        qsizetype k = 0;
+        if (a[0].tipo == Token::ArrobaDupla) {
+            k = 1;
+            if (a.size() > 2 && a[2].tipo == Token::Sinal && a[2].texto == "." &&
+                (a[1].texto == "SESSION" || a[1].texto == "LOCAL")) {
+                k = 3;
+            }
+        } else if (a[0].tipo == Token::Palavra && (a[0].texto == "SESSION" || a[0].texto == "LOCAL")) {
+            k = 1;
+        }
+        if (k >= a.size() || (a[k].tipo != Token::Palavra && a[k].tipo != Token::Identificador)) {
+            recusa(QByteArray());
+            return;
+        }
+        const QByteArray nome = a[k].texto.toLower();
+        if (nome == "names" || nome == "charset" ||
+            (nome == "character" && k + 1 < a.size() && a[k + 1].texto == "SET")) {
+            // SET NAMES x [COLLATE y], SET CHARACTER SET x
+            const qsizetype v = nome == "character" ? k + 2 : k + 1;
+            bool ok = v < a.size() && UBackupRestore_ConjuntoSeguro(a[v].texto);
+            if (ok && v + 1 < a.size()) {
+                ok = v + 3 == a.size() && a[v + 1].texto == "COLLATE" && UBackupRestore_ConjuntoSeguro(a[v + 2].texto);
+            }
+            if (!ok) {
+                recusa("names");
+                return;
+            }
+            continue;
+        }
+        if (!UBackupRestore_VariavelPermitida(nome)) {
+            recusa(nome);
+            return;
+        }
+        const qsizetype v = igual(k + 1);
+        if (v < 0 || !valorSeguro(nome, a.mid(v))) {
+            recusa(nome);
+            return;
+        }
+    }
+}
+
+void TSentencasRestore::verificarCabeca()
+{
+    const qsizetype n = m_cabeca.size();
+    const auto w = [&](qsizetype i) {
+        return i < n && m_cabeca[i].tipo == Token::Palavra ? m_cabeca[i].texto : QByteArray();
+    };
+    const auto sinal = [&](qsizetype i, const char *s) {
+        return i < n && m_cabeca[i].tipo == Token::Sinal && m_cabeca[i].texto == s;
+    };
+    static const QSet<QByteArray> objetos = {"TABLE", "VIEW", "TRIGGER", "FUNCTION", "PROCEDURE", "SEQUENCE"};
+    const QByteArray k = w(0);
+    if (k == "SET") {
+        verificarSet();
+        return;
+    }
+    if (k == "INSERT" || k == "REPLACE" || k == "COMMIT") {
+        return;
+    }
+    if ((k == "LOCK" || k == "UNLOCK") && (w(1) == "TABLES" || w(1) == "TABLE")) {
+        return;
+    }
+    if (k == "START" && w(1) == "TRANSACTION") {
+        return;
+    }
+    if ((k == "SELECT" || k == "DO") && w(1) == "SETVAL") {
+        return;
+    }
+    if (k == "DROP" && objetos.contains(w(1))) {
+        return;
+    }
+    if (k == "ALTER" && n == 5 && w(1) == "TABLE" && (w(3) == "DISABLE" || w(3) == "ENABLE") && w(4) == "KEYS") {
+        return;
+    }
+    if (k == "CREATE") {
+        qsizetype i = 1;
+        if (w(i) == "OR" && w(i + 1) == "REPLACE") {
+            i += 2;
+        }
+        for (;;) {
+            if (w(i) == "ALGORITHM" && sinal(i + 1, "=")) {
+                i += 3;
+            } else if (w(i) == "SQL" && w(i + 1) == "SECURITY") {
+                i += 3;
+            } else if (w(i) == "DEFINER" && sinal(i + 1, "=")) {
+                i += 2;
+                if (w(i) == "CURRENT_USER") {
+                    ++i;
+                    if (sinal(i, "(") && sinal(i + 1, ")")) {
+                        i += 2;
+                    }
+                } else {
+                    ++i;
+                    if (i < n && m_cabeca[i].tipo == Token::Arroba) {
+                        i += 2;
+                    }
+                }
+            } else {
+                break;
+            }
+        }
+        if (objetos.contains(w(i))) {
+            return;
+        }
+    }
+    const QString primeiro = n > 0 ? QString::fromUtf8(m_cabeca[0].texto.left(30)) : QString();
+    recusar(QStringLiteral("traz um comando que um backup não tem (%1)").arg(primeiro));
+}
+
+void TSentencasRestore::fimSentenca()
+{
+    fimPalavra();
+    if (!m_cabeca.isEmpty() && !Recusado()) {
+        verificarCabeca();
+    }
+    m_cabeca.clear();
+    m_quantosAnteriores = 0;
+    m_set = false;
+    m_pendente = false;
+    m_linhaInicio = 0;
+}
+
+bool TSentencasRestore::Linha(const QByteArray &line)
+{
+    if (Recusado()) {
+        return false;
+    }
+    ++m_linha;
+    if (m_estado == Codigo && !m_versionado && !m_semDelimitador) {
+        // The dump tool's first line turns the client's sandbox on; the server skips it.
+        if (!m_pendente && line.startsWith("/*") &&
+            (line.trimmed() == "/*M!999999\\- enable the sandbox mode */" ||
+             line.trimmed() == "/*!999999\\- enable the sandbox mode */")) {
+            return true;
+        }
+        // The client's DELIMITER command, read as the client reads it: at a line's start, between
+        // statements, one word. Anywhere else the two could disagree on where statements end.
+        qsizetype i = 0;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (line.size() - i >= 10 && qstrnicmp(line.constData() + i, "delimiter", 9) == 0 &&
+            (line[i + 9] == ' ' || line[i + 9] == '\t')) {
+            const QByteArray arg = line.mid(i + 10).trimmed();
+            static const QRegularExpression simples(QStringLiteral("^[;$/|#%&!?^~*+=:-]{1,8}$"));
+            if (m_pendente || !simples.match(QString::fromLatin1(arg)).hasMatch()) {
+                recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+                return false;
+            }
+            m_delimitador = arg;
+            return true;
+        }
+    }
+    QByteArray buf = line;
+    buf += '\n';
+    const char *p = buf.constData();
+    const qsizetype n = buf.size();
+    const auto at = [&](qsizetype k) { return k < n ? p[k] : '\0'; };
+    for (qsizetype i = 0; i < n && !Recusado(); ++i) {
+        const char c = p[i];
+        if (m_estado == EmTexto || m_estado == EmIdentificador) {
+            if (m_versionado && c == '*' && at(i + 1) == '/') {
+                // The server may end the versioned comment here whatever the quotes.
+                recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+                break;
+            }
+            if (!m_versionado && c != '\\' && c != m_aspas) {
+                // The run of plain bytes up to the next quote or backslash, at once.
+                qsizetype j = i + 1;
+                while (j < n && p[j] != '\\' && p[j] != m_aspas) {
+                    ++j;
+                }
+                if (m_conteudo.size() < 512) {
+                    m_conteudo.append(p + i, qMin<qsizetype>(j - i, 512 - m_conteudo.size()));
+                }
+                i = j - 1;
+                continue;
+            }
+            if (m_estado == EmTexto && c == '\\') {
+                if (m_conteudo.size() < 512 && i + 1 < n) {
+                    m_conteudo += p[i + 1];
+                }
+                ++i;
+                continue;
+            }
+            if (c == m_aspas) {
+                if (at(i + 1) == m_aspas) {
+                    ++i;
+                } else {
+                    const Token::Tipo tipo = m_estado == EmTexto ? Token::Texto : Token::Identificador;
+                    m_estado = Codigo;
+                    token(tipo, m_conteudo);
+                    m_conteudo.clear();
+                    continue;
+                }
+            }
+            if (m_conteudo.size() < 512) {
+                m_conteudo += c;
+            }
+            continue;
+        }
+        if (m_estado == EmComentario) {
+            if (c == '*' && at(i + 1) == '/') {
+                ++i;
+                m_estado = Codigo;
+            }
+            continue;
+        }
+        if (!m_semDelimitador && c == m_delimitador[0] && n - i >= m_delimitador.size() &&
+            memcmp(p + i, m_delimitador.constData(), static_cast<size_t>(m_delimitador.size())) == 0) {
+            fimPalavra();
+            if (m_versionado) {
+                recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+                break;
+            }
+            i += m_delimitador.size() - 1;
+            fimSentenca();
+            continue;
+        }
+        const uchar u = static_cast<uchar>(c);
+        if (u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '$') {
+            m_palavra += c;
+            continue;
+        }
+        if (c == '.' && !m_palavra.isEmpty() && m_palavra[0] >= '0' && m_palavra[0] <= '9' &&
+            UBackupRestore_Numero(m_palavra)) {
+            m_palavra += c; // 1.5
+            continue;
+        }
+        fimPalavra();
+        if (Recusado()) {
+            break;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            continue;
+        }
+        if (u < 0x20 || u == 0x7f) {
+            recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+            break;
+        }
+        if (c == '\'' || c == '"' || c == '`') {
+            m_estado = c == '`' ? EmIdentificador : EmTexto;
+            m_aspas = c;
+            m_conteudo.clear();
+            if (!m_pendente) {
+                m_linhaInicio = m_linha;
+            }
+            m_pendente = true;
+            continue;
+        }
+        if (c == '/' && at(i + 1) == '*') {
+            if (m_versionado) {
+                recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+                break;
+            }
+            if (!m_pendente) {
+                m_linhaInicio = m_linha;
+            }
+            m_pendente = true;
+            if (at(i + 2) == '!' || (at(i + 2) == 'M' && at(i + 3) == '!')) {
+                m_versionado = true;
+                i += at(i + 2) == '!' ? 2 : 3;
+                while (at(i + 1) >= '0' && at(i + 1) <= '9') {
+                    ++i;
+                }
+            } else {
+                m_estado = EmComentario;
+                ++i;
+            }
+            continue;
+        }
+        if (c == '*' && at(i + 1) == '/' && m_versionado) {
+            m_versionado = false;
+            ++i;
+            continue;
+        }
+        if (c == '#' || (c == '-' && at(i + 1) == '-' &&
+                         (at(i + 2) == ' ' || at(i + 2) == '\t' || at(i + 2) == '\n' || at(i + 2) == '\r'))) {
+            if (m_versionado) {
+                recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+            }
+            break; // the rest of the line is a comment
+        }
+        if (c == '\\') {
+            recusar(QString::fromUtf8(UBackupRestore_RCliente));
+            break;
+        }
+        if (c == '@') {
+            if (at(i + 1) == '@') {
+                ++i;
+                token(Token::ArrobaDupla, "@@");
+            } else {
+                token(Token::Arroba, "@");
+            }
+            continue;
+        }
+        token(Token::Sinal, UBackupRestore_Sinal(c));
+    }
+    return !Recusado();
+}
+
+bool TSentencasRestore::Fim()
+{
+    if (Recusado()) {
+        return false;
+    }
+    if (m_estado != Codigo || m_versionado) {
+        recusar(QString::fromUtf8(UBackupRestore_RAmbiguo));
+        return false;
+    }
+    fimPalavra();
+    if (m_pendente) {
+        fimSentenca();
+    }
+    return !Recusado();
+}
+
+QString TSentencasRestore::VerificarDefinicao(const QString &texto, const QStringList &bancosProibidos)
+{
+    TSentencasRestore s(bancosProibidos);
+    s.m_semDelimitador = true;
+    for (const QByteArray &l : texto.toUtf8().split('\n')) {
+        if (!s.Linha(l)) {
+            break;
+        }
+    }
+    s.Fim();
+    return s.Motivo();
+}
+
 namespace {
 
 // A trigger, routine or view with what recreates it as it was.
@@ -779,8 +1584,11 @@ struct UBackupRestore_Chave
 class UBackupRestore_Troca
 {
 public:
-    UBackupRestore_Troca(const QSqlDatabase &db, const QString &alvo, const QString &temporario, const QString &antigo)
-        : m_db(db), m_alvo(alvo), m_temp(temporario), m_antigo(antigo)
+    // `proibidos`: the server's databases other than the scratch one, which nothing that moves
+    // into the target may name.
+    UBackupRestore_Troca(const QSqlDatabase &db, const QString &alvo, const QString &temporario, const QString &antigo,
+                         const QStringList &proibidos)
+        : m_db(db), m_alvo(alvo), m_temp(temporario), m_antigo(antigo), m_proibidos(proibidos)
     {
     }
 
@@ -807,6 +1615,7 @@ private:
     QString m_alvo;
     QString m_temp;
     QString m_antigo;
+    QStringList m_proibidos;
 };
 
 bool UBackupRestore_Troca::executar(QSqlQuery &q, const QString &sql, const QVariantList &valores, QString &erro)
@@ -924,6 +1733,26 @@ bool UBackupRestore_Troca::objetos(const QString &schema, QList<UBackupRestore_O
             erro = QStringLiteral("Não foi possível ler a definição de %1.").arg(o.nome);
             return false;
         }
+        if (schema == m_temp) {
+            // What the restore loaded was made by the restore's own account, which is gone by now:
+            // recreated in the target, it belongs to the restoring user.
+            static const QRegularExpression definer(
+                QStringLiteral("\\bDEFINER\\s*=\\s*(`(?:[^`]|``)*`|'(?:[^'\\\\]|''|\\\\.)*'|[^\\s@]+)\\s*@\\s*"
+                               "(`(?:[^`]|``)*`|'(?:[^'\\\\]|''|\\\\.)*'|[^\\s]+)\\s"));
+            const QRegularExpressionMatch d = definer.match(o.criacao);
+            if (d.hasMatch() &&
+                d.capturedStart() < o.criacao.indexOf(o.tipo == QLatin1String("VIEW")
+                                                          ? QStringLiteral(" VIEW ")
+                                                          : QLatin1Char(' ') + o.tipo + QLatin1Char(' '))) {
+                o.criacao.remove(d.capturedStart(), d.capturedLength());
+            }
+            // The text the target's user will run: it may name no other database of the server.
+            const QString motivo = TSentencasRestore::VerificarDefinicao(o.criacao, m_proibidos);
+            if (!motivo.isEmpty()) {
+                erro = QStringLiteral("A definição de %1 %2.").arg(o.nome, motivo);
+                return false;
+            }
+        }
         out << o;
     }
     return true;
@@ -1015,6 +1844,23 @@ bool UBackupRestore_Troca::Executar(QString &erro, bool &desfeito)
     QList<UBackupRestore_Objeto> objetosAtuais;
     QList<UBackupRestore_Chave> chavesNovas;
     QList<UBackupRestore_Chave> chavesAtuais;
+    {
+        // A table of an engine that reaches files, other tables or other servers stays out.
+        QList<QStringList> motores;
+        if (!linhas(QStringLiteral("SELECT TABLE_NAME, COALESCE(ENGINE, '') FROM information_schema.TABLES "
+                                   "WHERE TABLE_SCHEMA = ? AND TABLE_TYPE <> 'VIEW'"),
+                    {m_temp}, motores, erro)) {
+            return false;
+        }
+        for (const QStringList &m : std::as_const(motores)) {
+            if (!UBackupRestore_MotorPermitido(m.value(1).toUtf8())) {
+                erro = QStringLiteral("A tabela %1 usa um mecanismo de tabelas que lê arquivos, outras tabelas ou "
+                                      "outros servidores (%2).")
+                           .arg(m.value(0), m.value(1));
+                return false;
+            }
+        }
+    }
     if (!tabelas(m_temp, novas, erro) || !tabelas(m_alvo, atuais, erro) || !objetos(m_temp, objetosNovos, erro) ||
         !objetos(m_alvo, objetosAtuais, erro) || !chaves(m_temp, chavesNovas, erro) ||
         !chaves(m_alvo, chavesAtuais, erro)) {
@@ -1176,9 +2022,52 @@ QString UBackupRestore_NomeAuxiliar(const QString &alvo, const char *tipo)
            QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// The refusal of a dump's statement, as the user reads it.
+QString UBackupRestore_Recusa(const QString &arquivo, const TSentencasRestore &verificador)
+{
+    return QStringLiteral("O arquivo %1 não pode ser restaurado: o comando da linha %2 %3.")
+        .arg(QFileInfo(arquivo).fileName())
+        .arg(verificador.LinhaRecusada())
+        .arg(verificador.Motivo());
+}
+
+// Reads the whole dump, rewritten for the restore, through the statement check before the
+// client sees any of it; the refusal, empty when every statement may be loaded.
+QString UBackupRestore_Verificar(QFile &dump, const QStringList &proibidos)
+{
+    TDumpParaRestore filtro;
+    TSentencasRestore verificador(proibidos);
+    const qint64 size = qMax<qint64>(1, dump.size());
+    ShowProgress(QStringLiteral("Restore"), QStringLiteral("Verificação do backup"), QFileInfo(dump).fileName(), 100);
+    dump.seek(0);
+    bool ok = true;
+    int percent = 0;
+    qint64 eventos = 0;
+    while (ok && !dump.atEnd()) {
+        QByteArray line = dump.readLine();
+        if (line.endsWith('\n')) {
+            line.chop(1);
+        }
+        ok = verificador.Linha(filtro.Linha(line));
+        if (dump.pos() - eventos >= (1 << 20)) {
+            eventos = dump.pos();
+            for (const int now = static_cast<int>(dump.pos() * 100 / size); percent < now; ++percent) {
+                StepProgress();
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+    ok = ok && verificador.Fim();
+    HideProgress();
+    dump.seek(0);
+    return ok ? QString() : UBackupRestore_Recusa(dump.fileName(), verificador);
+}
+
 // Sends the dump, rewritten for the restore, to the client run with `argumentos`; the failure
-// text, empty on success.
-QString UBackupRestore_Carregar(const QString &programa, const QStringList &argumentos, QFile &dump)
+// text, empty on success. Every line passes the statement check again on its way (the file may
+// have changed since it was read): on a refusal the client is stopped before the statement ends.
+QString UBackupRestore_Carregar(const QString &programa, const QStringList &argumentos, QFile &dump,
+                                const QStringList &proibidos)
 {
     const qint64 size = qMax<qint64>(1, dump.size());
     QProcess process;
@@ -1189,6 +2078,12 @@ QString UBackupRestore_Carregar(const QString &programa, const QStringList &argu
         return QStringLiteral("Não foi possível executar %1.").arg(programa);
     }
     TDumpParaRestore filtro;
+    TSentencasRestore verificador(proibidos);
+    const auto parar = [&]() {
+        process.kill();
+        process.waitForFinished(-1);
+        return UBackupRestore_Recusa(dump.fileName(), verificador);
+    };
     QByteArray stderrText;
     int percent = 0;
     QByteArray chunk;
@@ -1199,7 +2094,11 @@ QString UBackupRestore_Carregar(const QString &programa, const QStringList &argu
         if (newline) {
             line.chop(1);
         }
-        chunk += filtro.Linha(line);
+        const QByteArray out = filtro.Linha(line);
+        if (!verificador.Linha(out) || (dump.atEnd() && !verificador.Fim())) {
+            return parar();
+        }
+        chunk += out;
         if (newline) {
             chunk += '\n';
         }
@@ -1225,6 +2124,113 @@ QString UBackupRestore_Carregar(const QString &programa, const QStringList &argu
     }
     return outcome;
 }
+
+// The databases the connection's account sees: what a restore could reach besides its own.
+QStringList UBackupRestore_Bancos(const QSqlDatabase &db, QString &erro)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA"))) {
+        erro = q.lastError().text();
+        return out;
+    }
+    while (q.next()) {
+        out << q.value(0).toString();
+    }
+    return out;
+}
+
+// The server's default SQL mode without the modes under which quotes and backslashes read
+// otherwise than the statement check reads them.
+QString UBackupRestore_ModoCarga(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    QStringList modos;
+    if (q.exec(QStringLiteral("SELECT @@GLOBAL.sql_mode")) && q.next()) {
+        static const QRegularExpression palavra(QStringLiteral("^[A-Z0-9_]+$"));
+        for (const QString &m : q.value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (palavra.match(m).hasMatch() && UBackupRestore_ModoSeguro(m.toUtf8())) {
+                modos << m;
+            }
+        }
+    }
+    return modos.join(QLatin1Char(','));
+}
+
+// An account of the server that may touch the scratch database only, made for one restore with
+// a random password and dropped after it: the dump is loaded under it, so no statement of the
+// file reaches another database, an account or the server's files whatever the check missed.
+class UBackupRestore_Conta
+{
+public:
+    UBackupRestore_Conta(const QSqlDatabase &db, const QString &temporario) : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        // A server that logs to a binary log lets such an account create no routine.
+        if (!q.exec(QStringLiteral("SELECT @@GLOBAL.log_bin, @@GLOBAL.log_bin_trust_function_creators")) || !q.next() ||
+            (q.value(0).toInt() != 0 && q.value(1).toInt() == 0)) {
+            return;
+        }
+        // The client connects as this session does, so the server sees it from the same host.
+        if (!q.exec(QStringLiteral("SELECT USER()")) || !q.next()) {
+            return;
+        }
+        const QString atual = q.value(0).toString();
+        const QString host = atual.mid(atual.lastIndexOf(QLatin1Char('@')) + 1);
+        static const QRegularExpression hostValido(QStringLiteral("^[A-Za-z0-9.:_-]{1,60}$"));
+        if (!hostValido.match(host).hasMatch()) {
+            return;
+        }
+        QString senha;
+        for (int i = 0; i < 4; ++i) {
+            senha += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        }
+        const QString usuario = QStringLiteral("kelmora_rst") + temporario.right(8);
+        const QString conta = QStringLiteral("'%1'@'%2'").arg(usuario, host);
+        // Names and password are of this program (hex digits) and of the server: no outside text.
+        if (!q.exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(conta, senha))) {
+            return;
+        }
+        // "_" and "%" of a database name are patterns in a grant: escaped, the grant names this one.
+        QString banco = temporario;
+        banco.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        if (!q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(QuoteIdentifier(banco), conta))) {
+            q.exec(QStringLiteral("DROP USER IF EXISTS %1").arg(conta));
+            return;
+        }
+        m_conta = conta;
+        m_usuario = usuario;
+        m_senha = senha;
+    }
+    ~UBackupRestore_Conta() { Apagar(); }
+    UBackupRestore_Conta(const UBackupRestore_Conta &) = delete;
+    UBackupRestore_Conta &operator=(const UBackupRestore_Conta &) = delete;
+
+    bool Criada() const { return !m_conta.isEmpty(); }
+    QString Usuario() const { return m_usuario; }
+    QString Senha() const { return m_senha; }
+    void Apagar()
+    {
+        if (m_conta.isEmpty()) {
+            return;
+        }
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("DROP USER IF EXISTS %1").arg(m_conta))) {
+            WriteErrorLog(
+                QStringLiteral("Restore: não foi possível apagar a conta %1: %2").arg(m_conta, q.lastError().text()));
+        }
+        m_conta.clear();
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_conta;
+    QString m_usuario;
+    QString m_senha;
+};
 
 } // namespace
 
@@ -1315,6 +2321,22 @@ bool TRestore::Execute()
         charset = QStringLiteral("utf8mb4");
         collation = QStringLiteral("utf8mb4_unicode_ci");
     }
+    // A restore is one company's data: before the client sees anything, every statement of the
+    // file is read, and one that reaches past the database being restored refuses the file.
+    QString erroBancos;
+    const QStringList bancos = UBackupRestore_Bancos(sessao.Db(), erroBancos);
+    if (!erroBancos.isEmpty()) {
+        return fail(QStringLiteral("Falha no restore do banco de dados.\r") + erroBancos, restore);
+    }
+    {
+        UBackupRestore_SemEntrada semEntrada;
+        const QString recusa = UBackupRestore_Verificar(dump, bancos);
+        if (!recusa.isEmpty()) {
+            return fail(QStringLiteral("Falha no restore do banco de dados.\r") + recusa +
+                            QStringLiteral("\rO banco de dados não foi alterado."),
+                        restore);
+        }
+    }
     const QString temporario = UBackupRestore_NomeAuxiliar(alvo, "rst");
     // The scratch database is held by a lock of its name for as long as this session lives, so a
     // workstation starting meanwhile tells it from one that a killed restore left behind.
@@ -1336,23 +2358,44 @@ bool TRestore::Execute()
     }
     const QString banco = direto ? alvo : temporario;
     const QString antigo = UBackupRestore_NomeAuxiliar(alvo, "old");
+    // What the loaded objects may name: nothing of the server but the database they are loaded into.
+    QStringList proibidos = bancos;
+    proibidos.removeAll(banco);
+    if (!proibidos.contains(alvo) && banco != alvo) {
+        proibidos << alvo;
+    }
 
-    UBackupRestore_Run run({Conector->HostName, Conector->Port, Conector->User, Conector->Password, Conector->Socket},
-                           QStringLiteral("init-command=\"SET SESSION lock_wait_timeout=60\"\n"));
+    // Without the right to make accounts the statement check stands alone.
+    std::optional<UBackupRestore_Conta> conta;
+    if (!direto) {
+        conta.emplace(sessao.Db(), temporario);
+    }
+    const bool sandbox = conta && conta->Criada();
+    const QString modo = UBackupRestore_ModoCarga(sessao.Db());
+    UBackupRestore_Run run({Conector->HostName, Conector->Port, sandbox ? conta->Usuario() : Conector->User,
+                            sandbox ? conta->Senha() : Conector->Password, Conector->Socket},
+                           QStringLiteral("init-command=\"SET SESSION lock_wait_timeout=60, sql_mode='%1'\"\n"
+                                          "local-infile=0\n")
+                               .arg(modo));
     QString outcome;
     bool desfeito = true;
     if (!run.Ready()) {
         outcome = QStringLiteral("Não foi possível criar o arquivo de opções do MySQL.");
     } else {
         m_programa = program;
-        m_argumentos = {run.DefaultsArgument(), QStringLiteral("--binary-mode"), QStringLiteral("--batch"),
+        // --local-infile=0: no statement reads the workstation's files through the client.
+        m_argumentos = {run.DefaultsArgument(), QString::fromLatin1(UBackupRestore_PacoteFerramentas),
+                        QStringLiteral("--binary-mode"), QStringLiteral("--batch"), QStringLiteral("--local-infile=0"),
                         QStringLiteral("--database=") + banco};
         UBackupRestore_SemEntrada semEntrada;
         ShowProgress(restore, QStringLiteral("Restore do Banco de dados"), alvo, 100);
-        outcome = UBackupRestore_Carregar(m_programa, m_argumentos, dump);
+        outcome = UBackupRestore_Carregar(m_programa, m_argumentos, dump, proibidos);
         run.RemoveOptionFile();
+        if (conta) {
+            conta->Apagar();
+        }
         if (outcome.isEmpty() && !direto) {
-            UBackupRestore_Troca troca(sessao.Db(), alvo, temporario, antigo);
+            UBackupRestore_Troca troca(sessao.Db(), alvo, temporario, antigo, proibidos);
             QString erro;
             if (!troca.Executar(erro, desfeito)) {
                 outcome = erro.isEmpty() ? QStringLiteral("Não foi possível trocar as tabelas.") : erro;
@@ -1422,6 +2465,23 @@ void ApagarRestoresInterrompidos(TConexao &conexao)
             if (!t.exec() || !t.next() || t.value(0).toInt() != 1) {
                 continue;
             }
+            // The account a killed restore made for it goes too (where this user may read the accounts).
+            QSqlQuery u(conexao.Db());
+            u.prepare(QStringLiteral("SELECT Host FROM mysql.user WHERE User = ?"));
+            u.addBindValue(QStringLiteral("kelmora_rst") + s.right(8));
+            if (u.exec()) {
+                QStringList hosts;
+                while (u.next()) {
+                    hosts << u.value(0).toString();
+                }
+                static const QRegularExpression hostValido(QStringLiteral("^[A-Za-z0-9.:_%-]{1,60}$"));
+                for (const QString &h : std::as_const(hosts)) {
+                    if (hostValido.match(h).hasMatch()) {
+                        QSqlQuery du(conexao.Db());
+                        du.exec(QStringLiteral("DROP USER IF EXISTS 'kelmora_rst%1'@'%2'").arg(s.right(8), h));
+                    }
+                }
+            }
             QSqlQuery d(conexao.Db());
             if (d.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(s)))) {
                 WriteErrorLog(QStringLiteral("Restore interrompido: banco de dados auxiliar %1 apagado.").arg(s));
@@ -1457,7 +2517,7 @@ QString NomeBackupVersao(const QString &schema)
 }
 
 bool CriaBackupVersao(const QString &schema, const QString &hostName, int porta, const QString &usuario,
-                      const QString &senha, const QString &socket)
+                      const QString &senha, const QString &socket, TConexao *catalogo)
 {
     const QString file = NomeBackupVersao(schema);
     if (QFileInfo::exists(file)) {
@@ -1471,5 +2531,7 @@ bool CriaBackupVersao(const QString &schema, const QString &hostName, int porta,
     job.Senha = senha;
     job.Socket = socket;
     job.Local = file;
+    // Only counts the tables for the progress; every setting above is the job's own.
+    job.Conector = catalogo;
     return job.Execute(true);
 }

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,6 +57,13 @@ struct TInfoArquivoBackup
     QString Momento;
 };
 TInfoArquivoBackup InfoArquivoBackup(const QString &fileName);
+
+// The largest text and binary content one row may carry for its backup to load again on a
+// server whose max_allowed_packet is `pacote`: the dump writes a row's values escaped (up to two
+// bytes for each) in one statement, which the server takes only within that limit.
+qint64 MaiorConteudoRestauravel(qint64 pacote);
+// The same for the server of that connection (its @@max_allowed_packet); 0 when unknown.
+qint64 MaiorConteudoRestauravel(TConexao &conexao);
 
 // True while a dump or a restore of this process runs. Only one runs at a time: a second
 // Execute meanwhile is refused, and while the tool works every window of the program takes no
@@ -154,6 +163,69 @@ private:
     bool m_emObjeto = false;
 };
 
+// Reads a dump, as rewritten for the restore, statement by statement the way the client splits
+// it and the server parses it, and refuses what a backup of one company never holds: a statement
+// outside the dump tool's kinds (tables, rows, views, triggers, routines, sequences, locks,
+// session settings), a name qualified by another database of the server (`bancosProibidos`,
+// compared without case), accounts, grants, databases, files (INTO OUTFILE, LOAD DATA,
+// LOAD_FILE, DATA DIRECTORY, engines that reach files or other servers), statements built at run
+// time, global or unknown server variables, client commands, and text the client and the server
+// could read differently (a comment inside a versioned comment, a character set or SQL mode that
+// changes how quotes and backslashes read). Trigger and routine bodies are checked the same way.
+class TSentencasRestore
+{
+public:
+    explicit TSentencasRestore(const QStringList &bancosProibidos);
+    // One line as sent to the client, without its line end. False once something was refused.
+    bool Linha(const QByteArray &line);
+    // The end of the file: the client runs what is left without a delimiter.
+    bool Fim();
+    bool Recusado() const { return !m_motivo.isEmpty(); }
+    // Why, in the user's words ("cria, altera ou apaga contas ..."), and the line it was read on.
+    QString Motivo() const { return m_motivo; }
+    int LinhaRecusada() const { return m_linhaRecusada; }
+
+    // One definition the server gives back (SHOW CREATE of a trigger, routine or view), read as a
+    // single statement; the reason it is refused, empty when it is not.
+    static QString VerificarDefinicao(const QString &texto, const QStringList &bancosProibidos);
+
+private:
+    struct Token
+    {
+        enum Tipo { Palavra, Identificador, Texto, Numero, Sinal, Arroba, ArrobaDupla } tipo;
+        QByteArray texto; // words upper case; identifiers and texts as written (texts only while short)
+    };
+    void recusar(const QString &motivo);
+    void token(Token::Tipo tipo, const QByteArray &texto);
+    void fimPalavra();
+    void fimSentenca();
+    void verificarCabeca();
+    void verificarSet();
+    bool valorSeguro(const QByteArray &variavel, const QList<Token> &valor);
+
+    QSet<QByteArray> m_proibidos; // lower case
+    QByteArray m_delimitador = ";";
+    enum Estado { Codigo, EmTexto, EmIdentificador, EmComentario } m_estado = Codigo;
+    char m_aspas = 0;
+    bool m_versionado = false; // inside "/*!...*/" or "/*M!...*/", whose text the server runs
+    bool m_pendente = false;   // the statement has begun (a token or a comment)
+    bool m_semDelimitador = false;
+    QByteArray m_palavra;
+    QByteArray m_conteudo; // of the text or identifier being read
+    bool m_guardarTextos = false;
+    QList<Token> m_cabeca;                         // the statement's first tokens (all of a SET)
+    Token m_anterior1{Token::Sinal, QByteArray()}; // the last two tokens
+    Token m_anterior2{Token::Sinal, QByteArray()};
+    int m_quantosAnteriores = 0;
+    bool m_set = false;
+    int m_tokens = 0;
+    QHash<QByteArray, QByteArray> m_variaveis; // user variables of SET: "@@" (a server value) or a literal
+    int m_linha = 0;
+    int m_linhaInicio = 0;
+    QString m_motivo;
+    int m_linhaRecusada = 0;
+};
+
 // True when the file ends with the dump tool's completion line (blank lines and CR after it
 // allowed); false for an empty file or one cut before its end.
 bool DumpCompleto(const QString &arquivo);
@@ -168,8 +240,9 @@ void ApagarRestoresInterrompidos(TConexao &conexao);
 // its own connection settings: the file is <program folder>/Backup/<schema>_v<build>.sql, the
 // build being the fourth part of the program's version. Nothing is done when that file
 // exists. Failures are shown (caption "Backup"). True when the build's backup exists after
-// the call; the migration may go on either way.
+// the call; the migration may go on either way. With `catalogo` (an open connection to the same
+// server) the progress window counts the schema's tables as the dump goes through them.
 bool CriaBackupVersao(const QString &schema, const QString &hostName, int porta, const QString &usuario,
-                      const QString &senha, const QString &socket = QString());
+                      const QString &senha, const QString &socket = QString(), TConexao *catalogo = nullptr);
 // The file name CriaBackupVersao uses for a schema.
 QString NomeBackupVersao(const QString &schema);

@@ -74,7 +74,8 @@ const QList<TDatasetDM1> &DatasetsDM1()
           QStringLiteral("LEFT JOIN cidades c ON c.codCidade = p.codCidade LEFT JOIN classificacao cl ON cl.idClassificacao = p.idClassificacao LEFT JOIN pessoas g ON g.idPessoa = p.idGerente LEFT JOIN paises pa ON pa.codPais = p.codPais"),
           QString(),
           QString(),
-          QStringLiteral("ORDER BY p.razaoSocial"),
+          // The key after the name: a list read a page at a time reads the same rows again.
+          QStringLiteral("ORDER BY p.razaoSocial, p.idPessoa"),
           QString()}},
         {&TDM1::zqCidades, &TDM1::dsCidades, "zqCidades", "dsCidades", nullptr, UDatasetsDM1_SemEventos,
          {QStringLiteral("SELECT *"),

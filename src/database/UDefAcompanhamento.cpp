@@ -1,4 +1,6 @@
 // `acompanhamento`: one follow-up of a hospitalisation.
+// The clinical record travels to the other servers: journalled (priority 5); version 2 for its
+// triggers on stored databases.
 #include "database/UDB.h"
 #include "database/UDefGrupoClinica.h"
 
@@ -7,7 +9,7 @@ void DefAcompanhamento(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "acompanhamento",
-        .Versao = 1,
+        .Versao = 2,
         .Campos = {
             // name              type        size dec null     sign      default key    comment
             {"idAcompanhamento", tpInteger,  0,   0,  AutoInc, Unsigned, "",     PK},
@@ -23,6 +25,6 @@ void DefAcompanhamento(TDB &db)
             {"fk_acompanhamento_sinaisVitais", "sinais_vitais", {{"idSinalVital", "idSinalVital"}}, NoAction, Cascade},
             {"fk_acompanhamento_pessoas", "pessoas", {{"idResponsavel", "idPessoa"}}, NoAction, Cascade},
         },
-    }, 0);
+    }, 5);
     // clang-format on
 }

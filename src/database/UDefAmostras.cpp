@@ -1,4 +1,8 @@
 // `amostras`: a laboratory sample.
+// The clinical record travels to the other servers: journalled (priority 5), version 2 for its
+// triggers on stored databases. It and `itens_vendas` point at each other, so no priority can
+// order them: the journal's own order (`idSqlSync`) does, since a row is written after the rows it
+// points at.
 #include "database/UDB.h"
 #include "database/UDefGrupoClinica.h"
 
@@ -7,7 +11,7 @@ void DefAmostras(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "amostras",
-        .Versao = 1,
+        .Versao = 2,
         .Campos = {
             // name         type       size dec null     sign      default key    comment
             {"idAmostra",   tpInteger, 0,   0,  AutoInc, Unsigned, "",     PK},
@@ -21,6 +25,6 @@ void DefAmostras(TDB &db)
         .ChavesEstrangeiras = {
             {"fk_amostras_itensVendas", "itens_vendas", {{"idVendaItem", "idVendaItem"}}, Cascade, Cascade},
         },
-    }, 0);
+    }, 5);
     // clang-format on
 }

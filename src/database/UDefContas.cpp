@@ -58,6 +58,8 @@ void DefContas(TDB &db)
         // A register's receivables by origin: the register-session report's sales.
         .Indices = {
             {"IDX_contas_caixa_origem", ikIndex, {"idCaixa", "tpOrigem", "idOrigem"}},
+            // A document's receivables, whatever the register: the tax files ask per document.
+            {"IDX_contas_origem", ikIndex, {"tpOrigem", "idOrigem"}},
         },
         .ChavesEstrangeiras = {
             {"FK_contas_tipoPg", "tipo_pg", {{"codTipoPg", "codTipoPg"}}, NoAction, Cascade},
@@ -180,6 +182,7 @@ void DefContas(TDB &db)
                      "WHERE dtUltimaAlteracao = 0",
                      "  AND status = 'C' AND dtCancelamento IS NULL"},
                 },
+                .CorrecaoDados = true,
             },
             // A data fix is no change of the account: its last-change time stays. An account
             // without a due date cannot get a forecast from it; it is left out so that the check
@@ -200,6 +203,7 @@ void DefContas(TDB &db)
                      "WHERE (dtPrevisao IS NULL OR dtPrevisao = 0)",
                      "  AND dtVencimento <> 0"},
                 },
+                .CorrecaoDados = true,
             },
         },
     };

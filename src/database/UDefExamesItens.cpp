@@ -1,4 +1,6 @@
 // `exames_itens`: the result items of an exam product with their reference intervals.
+// The clinical record travels to the other servers: journalled (priority 4, after `produtos`);
+// version 2 for its triggers on stored databases.
 #include "database/UDB.h"
 #include "database/UDefGrupoClinica.h"
 
@@ -7,7 +9,7 @@ void DefExamesItens(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "exames_itens",
-        .Versao = 1,
+        .Versao = 2,
         .Campos = {
             // name          type       size dec null     sign      default key comment
             {"idExameItem",  tpInteger, 0,   0,  AutoInc, Unsigned, "",     PK},
@@ -19,6 +21,6 @@ void DefExamesItens(TDB &db)
         .ChavesEstrangeiras = {
             {"fk_examesItens_produtos", "produtos", {{"idProduto", "idProduto"}}, Cascade, Cascade},
         },
-    }, 0);
+    }, 4);
     // clang-format on
 }

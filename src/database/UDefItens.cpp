@@ -20,7 +20,7 @@ void DefItens(TDB &db)
             {"tipo",                tpString,   1,   0, Nulo},
             {"idProduto",           tpBigInt,   0,   0, NaoNulo, Unsigned},
             {"qtde",                tpDecimal,  9,   3, Nulo,    Unsigned, "0"},
-            {"valUn",               tpDecimal,  9,   3, Nulo,    Unsigned, "0"},
+            {"valUn",               tpDecimal,  10,  4, Nulo,    Unsigned, "0"},
             {"pesoLiquido",         tpDecimal,  9,   4, Nulo},
             {"pesoBruto",           tpDecimal,  9,   4, Nulo},
             {"codCfop",             tpString,   4,   0, Nulo},
@@ -180,6 +180,18 @@ void DefItens(TDB &db)
                 {"ALTER TABLE `:schema`.`itens_composicao` DROP INDEX `Index_itensComposicao_temp`"},
                 SQLRestaurarTriggers(),
             },
+    });
+    // A supplier's unit value to four decimals (100,00 for 3 units is 33,3333, not 33,333), the
+    // integer digits kept: an existing database is widened with its values.
+    t.AddExtra(TExtras{
+        .Nome = "DECIMAIS DO VALOR UNITARIO DE itens",
+        .OrdemExecucao = oeDepoisDasFK,
+        .SQLConsulta = {"SELECT NUMERIC_SCALE AS decimais", "FROM information_schema.COLUMNS",
+                        "WHERE TABLE_SCHEMA = ':schema'", "  AND TABLE_NAME = 'itens'", "  AND COLUMN_NAME = 'valUn'"},
+        .CampoRetConsulta = "decimais",
+        .Igualdade = "3",
+        .SQLsExecucao = {{"ALTER TABLE `:schema`.`itens`",
+                          "  MODIFY COLUMN `valUn` DECIMAL(10,4) UNSIGNED DEFAULT '0.0000'"}},
     });
     db.AddTabela(std::move(t), 5, &sql);
 }

@@ -7,7 +7,7 @@ void DefPessoas(TDB &db)
 {
     TTabela t{
         .Nome = "pessoas",
-        .Versao = 5,
+        .Versao = 6,
         .Campos =
             {
                 // clang-format off
@@ -30,15 +30,15 @@ void DefPessoas(TDB &db)
                 {"idRevendedor",       tpInteger, 0,   0, Nulo,    Unsigned},
                 {"mensalista",         tpString,  1,   0, Nulo,    Signed,   "N"},
                 {"tipoMensalidade",    tpString,  1,   0, Nulo,    Signed,   "M",   NoKey, "M: Mensal; A: Anual"},
-                {"razaoSocial",        tpString,  45,  0, NaoNulo},
-                {"nomeFantasia",       tpString,  45,  0, Nulo},
+                {"razaoSocial",        tpString,  60,  0, NaoNulo},
+                {"nomeFantasia",       tpString,  60,  0, Nulo},
                 {"cpfCnpj",            tpString,  18,  0, Nulo},
                 {"rgIe",               tpString,  20,  0, Nulo},
                 {"im",                 tpString,  15,  0, Nulo},
                 {"suframa",            tpString,  9,   0, Nulo},
                 {"bairro",             tpString,  30,  0, Nulo},
                 {"logradouro",         tpString,  40,  0, Nulo},
-                {"numero",             tpString,  5,   0, Nulo},
+                {"numero",             tpString,  60,  0, Nulo},
                 {"complemento",        tpString,  100, 0, Nulo},
                 {"cep",                tpString,  10,  0, Nulo},
                 {"tel",                tpString,  15,  0, Nulo},
@@ -77,6 +77,11 @@ void DefPessoas(TDB &db)
                 {"usuarioRevendedor",  tpString,  20,  0, Nulo},
                 {"senhaRevendedor",    tpString,  15,  0, Nulo},
                 // clang-format on
+            },
+        // The person list reads its rows a page at a time in the order of the name.
+        .Indices =
+            {
+                {"IDX_pessoas_razaoSocial", ikIndex, {"razaoSocial"}},
             },
         .ChavesEstrangeiras =
             {
@@ -136,6 +141,35 @@ void DefPessoas(TDB &db)
         .SQLsExecucao = {{"ALTER TABLE `:schema`.`pessoas`",
                           "  MODIFY COLUMN `tel` VARCHAR(15) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL,",
                           "  MODIFY COLUMN `cel` VARCHAR(15) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL"}},
+    });
+
+    // A party's name and address number as a note gives them (NF-e layout 4.00: xNome, xFant and
+    // nro take up to 60 characters): imported persons are stored whole, never cut.
+    t.AddExtra(TExtras{
+        .Nome = "TAMANHO DOS NOMES DE pessoas",
+        .OrdemExecucao = oeDepoisDasFK,
+        .SQLConsulta = {"SELECT CHARACTER_MAXIMUM_LENGTH AS tamanho", "FROM information_schema.COLUMNS",
+                        "WHERE TABLE_SCHEMA = ':schema'", "  AND TABLE_NAME = 'pessoas'",
+                        "  AND COLUMN_NAME = 'razaoSocial'"},
+        .CampoRetConsulta = "tamanho",
+        .Igualdade = "45",
+        .SQLsExecucao = {{"ALTER TABLE `:schema`.`pessoas`",
+                          "  MODIFY COLUMN `razaoSocial` VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
+                          "NOT NULL,",
+                          "  MODIFY COLUMN `nomeFantasia` VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
+                          "DEFAULT NULL"}},
+    });
+    t.AddExtra(TExtras{
+        .Nome = "TAMANHO DO NUMERO DE pessoas",
+        .OrdemExecucao = oeDepoisDasFK,
+        .SQLConsulta = {"SELECT CHARACTER_MAXIMUM_LENGTH AS tamanho", "FROM information_schema.COLUMNS",
+                        "WHERE TABLE_SCHEMA = ':schema'", "  AND TABLE_NAME = 'pessoas'",
+                        "  AND COLUMN_NAME = 'numero'"},
+        .CampoRetConsulta = "tamanho",
+        .Igualdade = "5",
+        .SQLsExecucao = {{"ALTER TABLE `:schema`.`pessoas`",
+                          "  MODIFY COLUMN `numero` VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
+                          "DEFAULT NULL"}},
     });
 
     // The former birthday column stays until the clean-up of a new version removes it.

@@ -9,7 +9,7 @@ void DefProdutos(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "produtos",
-        .Versao = 7,
+        .Versao = 8,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idProduto",                tpBigInt,  0,   0, AutoInc, Unsigned, "",   PK},
@@ -92,9 +92,11 @@ void DefProdutos(TDB &db)
             {"comb_CODIF",               tpString,  21,  0, Nulo},
             {"automatico",               tpString,  1,   0, Nulo,    Signed,   "N",  NoKey, "S:sim, N: não. Indica se um produto foi criado pelo sistema e não pode ser alterado diretamente pelo operador"},
         },
-        // The counter's barcode lookup.
+        // The counter's barcode lookup; its product search, read a page at a time in the order
+        // of the active products' names.
         .Indices = {
             {"IDX_produtos_codBarras", ikIndex, {"codBarras"}},
+            {"IDX_produtos_status_nome", ikIndex, {"status", "nome"}},
         },
         .ChavesEstrangeiras = {
             {"FK1_produtos_grupoProdutos", "grupo_produtos", {{"idgrupoProduto", "idgrupoProduto"}}, NoAction, Cascade},
@@ -128,6 +130,7 @@ void DefProdutos(TDB &db)
         .SQLsExecucao = {{"INSERT INTO `:schema`.`produtos_estoque` (`idProduto`)",
                           "SELECT p.`idProduto` FROM `:schema`.`produtos` p",
                           "WHERE p.`idProduto` NOT IN (SELECT `idProduto` FROM `:schema`.`produtos_estoque`)"}},
+        .CorrecaoDados = true,
     });
     // Products made on the product screen before its inserts took the columns' defaults were
     // stored with "automatico" NULL, and the product list (automatico = 'N') lost them.
@@ -138,6 +141,7 @@ void DefProdutos(TDB &db)
         .CampoRetConsulta = "nulos",
         .Igualdade = "1",
         .SQLsExecucao = {{"UPDATE `:schema`.`produtos` SET `automatico` = 'N'", "WHERE `automatico` IS NULL"}},
+        .CorrecaoDados = true,
     });
     // The stock row of a new product: in synchronised mode inside the journal trigger.
     const TSQL sql = SQLTriggersProdutos();

@@ -1,4 +1,6 @@
 // `receituario_pet`: one line of a prescription.
+// The clinical record travels to the other servers: journalled (priority 5, after `itens_vendas`,
+// which also points back at it); version 3 for its triggers on stored databases.
 #include "database/UDB.h"
 #include "database/UDefGrupoClinica.h"
 
@@ -7,7 +9,7 @@ void DefReceituarioPet(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "receituario_pet",
-        .Versao = 2,
+        .Versao = 3,
         .Campos = {
             // name               type        size dec null     sign      default key    comment
             {"idReceituarioPet",  tpInteger,  0,   0,  AutoInc, Unsigned, "",     PK},
@@ -44,6 +46,6 @@ void DefReceituarioPet(TDB &db)
                 },
             },
         },
-    }, 0);
+    }, 5);
     // clang-format on
 }

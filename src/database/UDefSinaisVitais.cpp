@@ -1,5 +1,7 @@
 // `sinais_vitais`: the vital signs of a pet taken at one moment. Blood pressures keep one decimal
 // (12,9 as typed in cmHg, or 129,5 mmHg); version 2 turned them from whole numbers into decimals.
+// The clinical record travels to the other servers: version 3 gave it the journal triggers of
+// synchronised mode (priority 4, after `pets`).
 #include "database/UDB.h"
 #include "database/UDefGrupoClinica.h"
 
@@ -8,7 +10,7 @@ void DefSinaisVitais(TDB &db)
     // clang-format off
     db.AddTabela(TTabela{
         .Nome = "sinais_vitais",
-        .Versao = 2,
+        .Versao = 3,
         .Campos = {
             // name          type        size dec null     sign      default key comment
             {"idSinalVital", tpInteger,  0,   0,  AutoInc, Unsigned, "",     PK},
@@ -42,6 +44,6 @@ void DefSinaisVitais(TDB &db)
                 },
             },
         },
-    }, 0);
+    }, 4);
     // clang-format on
 }

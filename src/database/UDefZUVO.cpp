@@ -170,6 +170,10 @@ QHash<QString, QString> UDefZUVO_LerVersoes(TConexao &conexao, const QString &sc
     return versoes;
 }
 
+// The generation of the journal triggers, recorded under MYSQL/VERSAO_JOURNAL: 2 since texts are
+// JSON strings with every control character escaped (CR and LF kept) and blobs hexadecimal.
+const QString UDefZUVO_GeracaoJournal = QStringLiteral("2");
+
 QString UDefZUVO_Tabela(const QString &tabela)
 {
     return QStringLiteral("`:schema`.") + QuoteIdentifier(tabela);
@@ -287,7 +291,7 @@ void TDefZUVO::CarregarDefinicoes()
     db.Sincronizar = FSincronizar;
     db.GeradorTriggers = CriarExtraTriggers;
     db.Eventos.Backup = [](const TPedidoBackup &p) {
-        return CriaBackupVersao(p.Schema, p.Host, p.Porta, p.Usuario, p.Senha);
+        return CriaBackupVersao(p.Schema, p.Host, p.Porta, p.Usuario, p.Senha, QString(), p.Conexao);
     };
 
     DefGrupoSistema(db);
@@ -323,6 +327,29 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
     // added, which spares an up-to-date database one check per table; the extras that are
     // added keep their checks.
     const QHash<QString, QString> versoes = UDefZUVO_LerVersoes(catalogo, db.Nome);
+    if (db.Sincronizar && versoes.value(QStringLiteral("VERSAO_JOURNAL")) != UDefZUVO_GeracaoJournal) {
+        // A stored database whose journal triggers are of an older generation (texts escaped only
+        // for backslash and quote, CR folded into \n, LF dropped, which the synchronisation
+        // service's JSON parser refuses or reads changed), or were never made: every journalled
+        // table's triggers are dropped and written anew in this migration, its keys and indexes
+        // left as they are.
+        if (versoes.contains(QStringLiteral("VERSAO_BD")) && db.GeradorTriggers) {
+            // The migration makes each table's trigger extra from the model when it starts.
+            db.GeradorTriggers = [gerador = db.GeradorTriggers](const TTabela &t, int ordem, TSincronizacao s,
+                                                                const TSQL *sql) {
+                TExtras e = gerador(t, ordem, s, sql);
+                e.SQLConsulta = {QStringLiteral("SELECT 1 AS verificar_versao")};
+                QList<QStringList> todos;
+                for (const char *fim : {"_after_insert_tr", "_after_update_tr", "_before_delete_tr"}) {
+                    todos << UDefZUVO_DropTrigger(t.Nome + QLatin1String(fim));
+                }
+                e.SQLsExecucao = todos + e.SQLsExecucao;
+                return e;
+            };
+        }
+        db.AddExtra(UDefZUVO_SalvarVersao(QStringLiteral("SALVANDO VERSAO DO JOURNAL"),
+                                          QStringLiteral("VERSAO_JOURNAL"), UDefZUVO_GeracaoJournal.toInt()));
+    }
     const auto difereNumero = [&versoes](const QString &chave, int versao) {
         bool ok = false;
         const qlonglong v = versoes.value(chave).toLongLong(&ok);
@@ -359,6 +386,19 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
         }
         for (const TChaveEstrangeira &fk : t.ChavesEstrangeiras) {
             chavesDoModelo.insert(fk.TabelaDetalhe.toLower() + QLatin1Char('\n') + fk.Nome.toLower());
+        }
+    }
+    // The data fixes of a table whose version record is the model's ran at its migration: an
+    // up-to-date start does not read the shop's rows again to find nothing to fix.
+    for (const QString &nome : std::as_const(nomes)) {
+        if (!limpas.contains(nome.toLower())) {
+            // Emptied in place: the trigger extras are found again by their position.
+            for (TExtras &e : db.Tabela(nome)->Extras) {
+                if (e.CorrecaoDados) {
+                    e.SQLConsulta.clear();
+                    e.SQLsExecucao.clear();
+                }
+            }
         }
     }
     const bool limpezaBancoDevida = difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD());

@@ -25,6 +25,9 @@ struct TExtras
     QString Igualdade{};
     QList<QStringList> SQLsExecucao{}; // each statement a list of lines, run as one statement
     bool Sincronizar = true;           // statements go into the change journal in synchronised mode
+    // A fix of rows older builds wrote: its check reads the table's rows, so it runs only while
+    // the table's version record differs from the model (a new fix comes with a new version).
+    bool CorrecaoDados = false;
 
     // Appends a statement (an empty one when none is given); it becomes `SQLExecucao`.
     QStringList &AddSQLExecucao(const QStringList &sql = QStringList())

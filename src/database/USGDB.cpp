@@ -333,12 +333,15 @@ namespace {
 // The column attributes the catalogue read keeps, in the order of its statement.
 const QStringList &USGDB_Atributos()
 {
-    static const QStringList nomes = {
-        QStringLiteral("COLUMN_KEY"),    QStringLiteral("EXTRA"),
-        QStringLiteral("IS_NULLABLE"),   QStringLiteral("DATA_TYPE"),
-        QStringLiteral("COLUMN_TYPE"),   QStringLiteral("COLUMN_DEFAULT"),
-        QStringLiteral("CHARACTER_MAXIMUM_LENGTH"), QStringLiteral("NUMERIC_PRECISION"),
-        QStringLiteral("NUMERIC_SCALE")};
+    static const QStringList nomes = {QStringLiteral("COLUMN_KEY"),
+                                      QStringLiteral("EXTRA"),
+                                      QStringLiteral("IS_NULLABLE"),
+                                      QStringLiteral("DATA_TYPE"),
+                                      QStringLiteral("COLUMN_TYPE"),
+                                      QStringLiteral("COLUMN_DEFAULT"),
+                                      QStringLiteral("CHARACTER_MAXIMUM_LENGTH"),
+                                      QStringLiteral("NUMERIC_PRECISION"),
+                                      QStringLiteral("NUMERIC_SCALE")};
     return nomes;
 }
 
@@ -352,7 +355,8 @@ void TMysql::lerColunas()
         return; // before CriarDB the catalogue shows nothing
     }
     // The attributes the tables' checks ask about; a check of another one goes to the server.
-    const QString sql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, ") + USGDB_Atributos().join(QStringLiteral(", ")) +
+    const QString sql = QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, ") +
+                        USGDB_Atributos().join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM information_schema.`COLUMNS` WHERE TABLE_SCHEMA = :schema");
     // Decimals as the server prints them, as a check of its own would read them.
     QSqlQuery q = consultarCatalogo(sql, true);
@@ -442,9 +446,10 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
                        "COLUMN_NAME\\s*=\\s*'([^']*)'\\s*\\))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression trigger(
-        QStringLiteral("^\\s*SELECT\\s+COALESCE\\(COUNT\\(\\*\\),\\s*0\\)\\s+AS\\s+(\\w+)\\s+FROM\\s+"
-                       "information_schema\\.TRIGGERS\\s+WHERE\\s+TRIGGER_SCHEMA\\s*=\\s*'([^']*)'"
-                       "(?:\\s+AND\\s+EVENT_OBJECT_TABLE\\s*=\\s*'([^']*)')?\\s+AND\\s+TRIGGER_NAME\\s*=\\s*'([^']*)'\\s*$"),
+        QStringLiteral(
+            "^\\s*SELECT\\s+COALESCE\\(COUNT\\(\\*\\),\\s*0\\)\\s+AS\\s+(\\w+)\\s+FROM\\s+"
+            "information_schema\\.TRIGGERS\\s+WHERE\\s+TRIGGER_SCHEMA\\s*=\\s*'([^']*)'"
+            "(?:\\s+AND\\s+EVENT_OBJECT_TABLE\\s*=\\s*'([^']*)')?\\s+AND\\s+TRIGGER_NAME\\s*=\\s*'([^']*)'\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression literal(QStringLiteral("'([^']*)'"));
     const auto desteBanco = [this](const QString &schema) {
@@ -512,17 +517,18 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
         if (!m_colunasLidas) {
             lerColunas();
         }
-        const bool existe = temTabela(m.captured(3)) &&
-                            !(semColuna && m_atributos.contains(par(m.captured(5), m.captured(6))));
+        const bool existe =
+            temTabela(m.captured(3)) && !(semColuna && m_atributos.contains(par(m.captured(5), m.captured(6))));
         valor = existe ? QStringLiteral("1") : QStringLiteral("0");
         return true;
     }
     // The version check of a data fix (SQLVerificarVersao): 0 when the record, read as the
     // server casts it to a number, is the version; 1 otherwise or when it is missing.
     static const QRegularExpression versao(
-        QStringLiteral("^\\s*SELECT\\s+COALESCE\\(\\(SELECT\\s+IF\\(CAST\\(valor\\s+AS\\s+SIGNED\\)\\s*=\\s*(-?\\d+),\\s*0,"
-                       "\\s*1\\)\\s+FROM\\s+`([^`]*)`\\.`configuracoes`\\s+WHERE\\s+grupo\\s*=\\s*'MYSQL'\\s+AND\\s+"
-                       "chave\\s*=\\s*'([^'\\\\]*)'\\),\\s*1\\)\\s+AS\\s+(\\w+)\\s*$"),
+        QStringLiteral(
+            "^\\s*SELECT\\s+COALESCE\\(\\(SELECT\\s+IF\\(CAST\\(valor\\s+AS\\s+SIGNED\\)\\s*=\\s*(-?\\d+),\\s*0,"
+            "\\s*1\\)\\s+FROM\\s+`([^`]*)`\\.`configuracoes`\\s+WHERE\\s+grupo\\s*=\\s*'MYSQL'\\s+AND\\s+"
+            "chave\\s*=\\s*'([^'\\\\]*)'\\),\\s*1\\)\\s+AS\\s+(\\w+)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     m = versao.match(sql);
     if (m.hasMatch()) {
@@ -694,7 +700,8 @@ void TMysql::CriaBackup()
         }
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
         const TPedidoBackup pedido{m_schema,          arquivo,           m_connector->HostName,
-                                   m_connector->Port, m_connector->User, m_connector->Password};
+                                   m_connector->Port, m_connector->User, m_connector->Password,
+                                   m_connector.get()};
         // The migration goes on without a backup when the dump fails; a partial file is
         // removed so that it is not taken for this build's backup at the next start.
         if (!m_eventos.Backup(pedido)) {
@@ -711,9 +718,17 @@ void TMysql::executarDDL(const QStringList &linhas, const QString &tabela, const
     const QString texto = linhas.join(USGDB_Lf);
     try {
         status(statusText);
-        runOrThrow(comSchema(texto), tabela);
-        gravarSQLSync(texto);
+        const Registro r = iniciarRegistro(texto, true);
+        Falha f;
+        if (!run(comSchema(texto), tcExecucao, &f, tabela)) {
+            desfazerRegistro(r, false);
+            throw Exception(f.message);
+        }
+        concluirRegistro(r);
     } catch (const Exception &e) {
+        if (m_emTransacao) {
+            controle(QStringLiteral("ROLLBACK"));
+        }
         SaveToLogFolder(arquivoLog, comSchema(texto).split(USGDB_Lf));
         Exception::raiseWithPrefix(operacao, e.message());
     }
@@ -801,11 +816,13 @@ bool TMysql::criarTabelaCompleta(const TTabela &tabela, const QStringList &colun
     status(QStringLiteral("Criando tabela: ") + tabela.Nome);
     // When the whole statement fails the plain CREATE runs as before, so that a faulty key or
     // index fails later with its own statement, message and log file.
+    const Registro r = iniciarRegistro(texto, true);
     if (!run(comSchema(texto), tcExecucao)) {
+        desfazerRegistro(r, false);
         return false;
     }
     m_criadas.insert(nome);
-    gravarSQLSync(texto);
+    concluirRegistro(r);
     for (const TIndice *i : std::as_const(unicos)) {
         status(QStringLiteral("Criando Índices: ") + i->Nome);
         m_indices.insert(par(i->Tabela, i->Nome));
@@ -843,11 +860,10 @@ void TMysql::CriarTabela(const TTabela &tabela)
         linhas << QStringLiteral("CREATE TABLE ") + USGDB_Qualificada(tabela.Nome) + QStringLiteral(" (");
         linhas << colunas;
         linhas << QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;");
-        // Counted as created before its statement is journalled: the journal's own CREATE is
-        // its first row.
-        m_criadas.insert(tabela.Nome.toLower());
+        // Counted as created once it is: the journal's own CREATE is then its first row.
         executarDDL(linhas, tabela.Nome, QStringLiteral("Criando tabela: ") + tabela.Nome,
                     QStringLiteral("SQL_CriarTabela.txt"), QStringLiteral("TMysql.CriarTabela"));
+        m_criadas.insert(tabela.Nome.toLower());
         return;
     }
     linhas << QStringLiteral("ALTER TABLE ") + USGDB_Qualificada(tabela.Nome);
@@ -939,10 +955,9 @@ void TMysql::ExecutaExtras(const TExtras &extra)
                    PadLeft(QString::number(i + 1), QStringLiteral("0"), digitos) + QStringLiteral(" de ") +
                    QString::number(n) + QLatin1Char('(') + extra.Nome + QLatin1Char(')'));
             Falha f;
+            const Registro r = iniciarRegistro(texto, extra.Sincronizar);
             if (runNoBanco(emMao, &f, extra.Nome)) {
-                if (extra.Sincronizar) {
-                    gravarSQLSync(texto);
-                }
+                concluirRegistro(r);
                 continue;
             }
             // A column that is there already, a column or key that is gone already, or a
@@ -950,31 +965,37 @@ void TMysql::ExecutaExtras(const TExtras &extra)
             const bool tolerado =
                 f.nativeCode == QLatin1String("1060") || f.nativeCode == QLatin1String("1091") ||
                 (f.nativeCode == QLatin1String("1025") && f.message.contains(QLatin1String("errno: 152")));
+            desfazerRegistro(r, tolerado);
             if (!tolerado) {
                 throw Exception(f.message);
             }
         }
     } catch (const Exception &e) {
+        if (m_emTransacao) {
+            controle(QStringLiteral("ROLLBACK"));
+        }
         SaveToLogFolder(QStringLiteral("SQL_ExecutaExtras.txt"), emMao.split(USGDB_Lf));
         Exception::raiseWithPrefix(QStringLiteral("TMysql.ExecutaExtras:"), e.message());
     }
 }
 
-void TMysql::gravarSQLSync(const QString &sql)
+QString TMysql::textoDoJournal(const QString &sql) const
 {
     if (!m_sincronizar || m_tabelaError || sql.contains(QLatin1String("SET @exec_trigger"), Qt::CaseInsensitive)) {
-        return;
+        return QString();
     }
     QString texto = sql;
     texto.remove(QStringLiteral("`:schema`."), Qt::CaseInsensitive);
     texto.remove(QStringLiteral(":schema."), Qt::CaseInsensitive);
-    // Until the journal exists (a new database creates it among the other tables) the
-    // statements wait, and are written in their order as soon as it does, so the other sites
-    // get the migration from its first statement.
-    const QString journal = QStringLiteral("sql_sync");
+    return texto;
+}
+
+bool TMysql::journalExiste()
+{
     if (!m_syncExiste) {
         // Before the first catalogue read the live catalogue is asked: an existing journal
         // takes the statements of the extras that run before the tables at once.
+        const QString journal = QStringLiteral("sql_sync");
         m_syncExiste = m_tabelas.contains(journal) || m_criadas.contains(journal);
         if (!m_syncExiste) {
             QSqlQuery q(m_connector->Db());
@@ -984,7 +1005,19 @@ void TMysql::gravarSQLSync(const QString &sql)
             m_syncExiste = q.exec() && q.next() && q.value(0).toInt() > 0;
         }
     }
-    if (!m_syncExiste) {
+    return m_syncExiste;
+}
+
+void TMysql::gravarSQLSync(const QString &sql)
+{
+    const QString texto = textoDoJournal(sql);
+    if (texto.isEmpty()) {
+        return;
+    }
+    // Until the journal exists (a new database creates it among the other tables) the
+    // statements wait, and are written in their order as soon as it does, so the other sites
+    // get the migration from its first statement.
+    if (!journalExiste()) {
         m_syncPendentes << texto;
         return;
     }
@@ -995,11 +1028,120 @@ void TMysql::gravarSQLSync(const QString &sql)
     inserirSQLSync(texto);
 }
 
-void TMysql::inserirSQLSync(const QString &texto)
+bool TMysql::controle(const QString &sql)
 {
-    if (m_tabelaError) {
+    QSqlQuery q(m_connector->Db());
+    const bool ok = q.exec(sql);
+    m_emTransacao = ok && sql.startsWith(QLatin1String("START"));
+    return ok;
+}
+
+TMysql::Registro TMysql::iniciarRegistro(const QString &sql, bool sincronizado)
+{
+    Registro r;
+    if (!sincronizado) {
+        return r;
+    }
+    r.texto = textoDoJournal(sql);
+    if (r.texto.isEmpty()) {
+        return r;
+    }
+    static const QRegularExpression dados(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|REPLACE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!journalExiste()) {
+        return r; // written after the statement, with those that wait for the journal
+    }
+    for (const QString &p : std::exchange(m_syncPendentes, QStringList())) {
+        inserirSQLSync(p);
+    }
+    r.dados = dados.match(r.texto).hasMatch();
+    if (r.dados) {
+        m_ultimoLido = true; // a data statement first: the interrupted run left no DDL row pending
+        m_ultimoId = 0;
+        // The statement and its row in one transaction: both or neither.
+        if (!controle(QStringLiteral("START TRANSACTION"))) {
+            r.dados = false;
+        }
+        if (r.dados) {
+            return r;
+        }
+    }
+    if (!m_ultimoLido) {
+        // The last schema row of the journal: the row an interrupted run wrote for a DDL statement it
+        // was killed before applying, when the same statement comes again now.
+        m_ultimoLido = true;
+        const QString sqlUltimo = QStringLiteral("SELECT idSqlSync, `sql` FROM %1.`sql_sync` WHERE transacao = 4 "
+                                                 "AND tabela = :tabela ORDER BY idSqlSync DESC LIMIT 1")
+                                      .arg(QuoteIdentifier(m_schema));
+        if (m_eventos.Comando) {
+            m_eventos.Comando(tcConsulta, sqlUltimo);
+        }
+        QSqlQuery q(m_connector->Db());
+        q.prepare(sqlUltimo);
+        q.bindValue(QStringLiteral(":tabela"), m_schema);
+        if (q.exec() && q.next()) {
+            m_ultimoId = m_ultimoIdLido = q.value(0).toLongLong();
+            m_ultimoTexto = q.value(1).toString();
+        }
+    }
+    // Only as the run's first statement: later, statements of this run (clean-ups that run
+    // again) may have undone what the row did, and the statement needs its row again. A row that
+    // still comes twice is one the replay finds done already.
+    if (std::exchange(m_ultimoId, 0) > 0 && r.texto == m_ultimoTexto) {
+        r.id = m_ultimoIdLido;
+        return r;
+    }
+    r.id = inserirSQLSync(r.texto);
+    r.novo = r.id > 0;
+    return r;
+}
+
+void TMysql::concluirRegistro(const Registro &r)
+{
+    if (r.texto.isEmpty()) {
         return;
     }
+    if (r.dados) {
+        inserirSQLSync(r.texto);
+        if (!controle(QStringLiteral("COMMIT"))) {
+            throw Exception(QStringLiteral("O comando e seu registro no journal não foram gravados."));
+        }
+        return;
+    }
+    if (r.id == 0 && !m_tabelaError) {
+        gravarSQLSync(r.texto); // the journal did not exist before the statement (it may now)
+    }
+}
+
+void TMysql::desfazerRegistro(const Registro &r, bool tolerado)
+{
+    if (r.dados) {
+        controle(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    // A row of a statement that did not apply goes; the row of an interrupted run whose statement
+    // is found applied now (an object already there or gone) stays.
+    if (r.id > 0 && (r.novo || !tolerado)) {
+        const QString sql =
+            QStringLiteral("DELETE FROM %1.`sql_sync` WHERE idSqlSync = :id").arg(QuoteIdentifier(m_schema));
+        if (m_eventos.Comando) {
+            m_eventos.Comando(tcExecucao, sql);
+        }
+        QSqlQuery q(m_connector->Db());
+        q.prepare(sql);
+        q.bindValue(QStringLiteral(":id"), r.id);
+        q.exec();
+    }
+}
+
+qint64 TMysql::inserirSQLSync(const QString &texto)
+{
+    if (m_tabelaError) {
+        return 0;
+    }
+    // A row of this run is the journal's last now: no later statement takes an earlier run's row.
+    m_ultimoLido = true;
+    m_ultimoId = 0;
     const QString insert = QStringLiteral("INSERT INTO %1.`sql_sync` (\n"
                                           "  `ordem`,\n  `tabela`,\n  `transacao`,\n  `versao`,\n  `sql`\n"
                                           ") VALUES (0, :tabela, 4, :versao, :sql)")
@@ -1018,7 +1160,9 @@ void TMysql::inserirSQLSync(const QString &texto)
     // A database without its journal yet (a new one) writes no rows in this run.
     if (!ok) {
         m_tabelaError = true;
+        return 0;
     }
+    return q.lastInsertId().toLongLong();
 }
 
 void TMysql::Commit()

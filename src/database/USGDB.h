@@ -83,7 +83,30 @@ private:
     QString comSchema(const QString &text) const;
     void status(const QString &text) const;
     void gravarSQLSync(const QString &sql);
-    void inserirSQLSync(const QString &texto);
+    // The journal row's id, 0 when it was not written.
+    qint64 inserirSQLSync(const QString &texto);
+    // A journalled statement is never applied without its row, whenever the run is killed: a data
+    // statement and its row commit together; a DDL statement (which commits on its own) has its row
+    // written first, taken back when the statement fails. A resumed run finds the row an interrupted
+    // one wrote for the DDL statement it did not get to apply, and does not write it twice.
+    struct Registro
+    {
+        QString texto;      // the journal's text; empty when the statement is not journalled
+        qint64 id = 0;      // the row written (or found) before a DDL statement
+        bool novo = false;  // written by this statement, not left by an interrupted run
+        bool dados = false; // a data statement, in a transaction with its row
+    };
+    Registro iniciarRegistro(const QString &sql, bool sincronizado);
+    void concluirRegistro(const Registro &r);
+    // After a failure; `tolerado`: an object already there or already gone, which an interrupted
+    // run's applied statement explains.
+    void desfazerRegistro(const Registro &r, bool tolerado);
+    // A statement sent on the driver's connection that is not part of the migration (transaction
+    // bounds), so not reported.
+    bool controle(const QString &sql);
+    // The text the journal takes for a statement, empty when it takes none.
+    QString textoDoJournal(const QString &sql) const;
+    bool journalExiste();
     // A new table with its keys and indexes in one CREATE; false (nothing changed) when it has
     // none to take or the statement fails.
     bool criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas);
@@ -95,8 +118,8 @@ private:
     void lerTriggers();
     void lerVersoes();
     // The answer of an extra's check that asks about one column, one table or one trigger of
-    // this database, or compares one version record, from the catalogue as read once; false for a check of any other kind,
-    // which goes to the server as written.
+    // this database, or compares one version record, from the catalogue as read once; false for a check of any other
+    // kind, which goes to the server as written.
     bool respostaDoCatalogo(const QString &sql, const QString &campo, QString &valor);
     // A statement that may change the catalogue (ALTER, CREATE, DROP, RENAME), or that writes the
     // settings table, makes the next check read it again.
@@ -126,6 +149,11 @@ private:
     bool m_indicesLidos = false;
     bool m_versoesLidas = false;
     QHash<QString, QString> m_versoes; // the MYSQL settings rows: key in upper case -> value
-    QStringList m_syncPendentes; // journal texts written before the journal table existed
-    bool m_syncExiste = false;   // the journal table is there (known once seen)
+    QStringList m_syncPendentes;       // journal texts written before the journal table existed
+    bool m_emTransacao = false;        // a data statement and its journal row are under way
+    bool m_ultimoLido = false;         // the journal's last schema row as this run found it
+    qint64 m_ultimoId = 0;             // while the first statement of this run may still be that row's
+    qint64 m_ultimoIdLido = 0;
+    QString m_ultimoTexto;
+    bool m_syncExiste = false; // the journal table is there (known once seen)
 };

@@ -35,17 +35,24 @@ QList<const TCampo *> UTriggers_CamposChave(const TTabela &tabela)
     return chaves;
 }
 
-// One member of the object: the name in double quotes, " : ", and the value or null.
+// One member of the object: the name in double quotes, " : ", and the value or null. The journal is
+// read by a service that is not ours with a standard JSON parser (RFC 8259), so a text goes through
+// the server's JSON_QUOTE, which escapes the quote, the backslash and every control character
+// (\t, \r, \n, \u0000 ...): line breaks arrive byte for byte instead of a CR folded into \n and
+// the LF dropped, which lost the user's text. A blob is no text at all: its bytes go as
+// hexadecimal digits in an object that says so, {"hex" : "..."}, so bytes that are not UTF-8 never
+// fail the user's statement and arrive unchanged.
 QString UTriggers_Membro(const TCampo &campo, const QString &registro, const QString &nome)
 {
     const QString valor = registro + QLatin1Char('.') + QuoteIdentifier(campo.Nome);
     QString expressao;
     if (UTriggers_Numerico(campo.Tipo)) {
         expressao = QStringLiteral("COALESCE(%1, 'null')").arg(valor);
+    } else if (campo.Tipo == tpLogBlob) {
+        expressao = QStringLiteral(R"(COALESCE(CONCAT('{"hex" : "', HEX(%1), '"}'), 'null'))").arg(valor);
     } else {
-        // Backslashes first, so that the escapes added after them stay single.
-        expressao = QStringLiteral(R"(COALESCE(CONCAT('"', REPLACE(REPLACE(REPLACE(REPLACE()") + valor +
-                    QStringLiteral(R"(, '\\', '\\\\'), '"', '\\"'), '\r', '\\n'), '\n', ''), '"'), 'null'))");
+        // JSON_QUOTE takes texts only: dates, times and TINYINT go as the server prints them.
+        expressao = QStringLiteral("COALESCE(JSON_QUOTE(CAST(%1 AS CHAR CHARACTER SET utf8mb4)), 'null')").arg(valor);
     }
     return FieldValues::SqlLiteral(QLatin1Char('"') + nome + QStringLiteral("\" : ")) + QStringLiteral(", ") +
            expressao;

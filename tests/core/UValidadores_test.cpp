@@ -239,9 +239,39 @@ TEST(UValidadores, Gtin)
         {"9000000001237", false, false},                            // our own code, although its check digit is right
         {"9000000001230", false, false}, {"9ABCDEFGHIJKL", false, false}, {"", true, true}, {"", false, false},
         {"SEM GTIN", false, false},      {"78910003155", false, false},
+        // ISSN, ISBN and other GS1 prefixes beginning with 9 are GTINs; only the shape of our own
+        // codes ("9", the key in eleven digits) is not.
+        {"9771234567003", false, true}, // ISSN
+        {"9788535902778", false, true}, // ISBN
+        {"9790000000124", false, true}, // ISMN
+        {"9301234567897", false, true}, // GS1 Australia
+        {" 9788535902778 ", false, true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(IsValidGTIN(QString::fromLatin1(c.text), c.emptyAllowed), c.expected) << c.text;
+    }
+}
+
+// What goes in cEAN: a GTIN of a trade item; GS1's restricted circulation numbers (scale labels,
+// in-store codes) carry no prefix of the GS1 table the authority checks (NT 2021.003, 882).
+TEST(UValidadores, GtinForTheNote)
+{
+    struct Case
+    {
+        const char *text;
+        bool gtin, cean;
+    };
+    const Case cases[] = {
+        {"7891000315507", true, true},   {"9788535902778", true, true},   {"9771234567003", true, true},
+        {"036000291452", true, true},    {"96385074", true, true},        {"17891000315504", true, true},
+        {"2000012345678", true, false},  {"2991234567897", true, false},  {"0212345678909", true, false},
+        {"0412345678903", true, false},  {"212345678909", true, false},   {"412345678903", true, false},
+        {"01234565", true, false},       {"21234569", true, false},       {"12000012345675", true, false},
+        {"9000000001237", false, false}, {"7891000315508", false, false}, {"", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IsValidGTIN(QString::fromLatin1(c.text), false), c.gtin) << c.text;
+        EXPECT_EQ(IsValidCEAN(QString::fromLatin1(c.text)), c.cean) << c.text;
     }
 }
 
@@ -269,6 +299,7 @@ TEST(UValidadores, RandomTextNeverRaises)
             IsValidCEP(s);
             IsValidSuframa(s);
             IsValidGTIN(s, i % 2);
+            IsValidCEAN(s);
         });
     }
 }

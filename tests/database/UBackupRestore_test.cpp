@@ -2,9 +2,11 @@
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/UConexao.h"
+#include "core/ufrmStatus.h"
 #include "database/UBackupRestore.h"
 #include "database/UDefZUVO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +258,33 @@ TEST_F(BackupRestoreTest, DumpDropRestoreGivesTheRowsBack)
     EXPECT_TRUE(restore.Argumentos().last().startsWith(QStringLiteral("--database=") + db));
 }
 
+TEST_F(BackupRestoreTest, ARestoreTheServerRefusesSaysSoInWordsNeverWithTheStatement)
+{
+    // A dump with one statement bigger than the server takes in one packet.
+    const qint64 pacote = Rows(QStringLiteral("SELECT @@max_allowed_packet")).value(0).toLongLong();
+    ASSERT_GT(pacote, 0);
+    QByteArray dump = "CREATE TABLE `anexos` (`id` int NOT NULL, `conteudo` longblob, PRIMARY KEY (`id`));\n"
+                      "INSERT INTO `anexos` VALUES (1,'";
+    dump += QByteArray(pacote + 1024, 'Q');
+    dump += "');\n";
+    dump += Trailer;
+    const QString arquivo = Out(QStringLiteral("LOJA 20240301 174502.sql"));
+    WriteFile(arquivo, dump);
+    TRestore restore;
+    restore.Conector = conexao.get();
+    restore.Arquivo = arquivo;
+    EXPECT_FALSE(restore.Execute());
+    const QString texto = presenter->lastText();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Falha no restore do banco de dados.\r")))
+        << texto.left(300).toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("O banco de dados não foi alterado."))) << texto.right(300).toStdString();
+    EXPECT_LT(texto.size(), 2000);
+    EXPECT_TRUE(texto.contains(QStringLiteral("max_allowed_packet"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("QQQQQQQQ"))) << texto.toStdString();
+    EXPECT_EQ(QStringList{QStringLiteral("pets")},
+              Rows(QStringLiteral("SHOW TABLES LIKE 'pets'")) + Rows(QStringLiteral("SHOW TABLES LIKE 'anexos'")));
+}
+
 TEST_F(BackupRestoreTest, ADatabaseNameOutsideTheRuleNeverReachesTheTools)
 {
     for (const char *nome : {"-x", "--all-databases", "a b"}) {
@@ -417,6 +446,50 @@ TEST_F(BackupRestoreTest, TheBuildBackupIsMadeOnceAndNotFromAFailedDump)
     WriteFile(file, "-- feito antes\n");
     EXPECT_TRUE(CriaBackupVersao(p.database, p.host, p.port, p.user, QStringLiteral("errada"), p.socket));
     EXPECT_EQ(ReadFile(file), QByteArray("-- feito antes\n"));
+}
+
+// The backup of the first start after an update goes through every table of the shop: its
+// progress window counts them, one step per table the dump tool reaches.
+TEST_F(BackupRestoreTest, TheBuildBackupShowsItsProgressTableByTable)
+{
+    struct TProgressoGravado : TStatusPresenter
+    {
+        void showStatus(const QString &, const QString &) override {}
+        void hideStatus() override {}
+        void showProgress(const QString &caption, const QString &, const QString &detail, int maximum) override
+        {
+            if (!caption.isEmpty()) {
+                maximos << maximum;
+            }
+            detalhes << detail;
+        }
+        void stepProgress(int) override { ++passos; }
+        void hideProgress() override { ++fechados; }
+        QList<int> maximos;
+        QStringList detalhes;
+        int passos = 0;
+        int fechados = 0;
+    };
+    const TestDb::Params &p = TestDb::Connection();
+    auto gravado = std::make_unique<TProgressoGravado>();
+    TProgressoGravado &progresso = *gravado;
+    auto anterior = SetStatusPresenter(std::move(gravado));
+    const bool feito = CriaBackupVersao(p.database, p.host, p.port, p.user, p.password, p.socket, conexao.get());
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = "
+                                      "DATABASE()")) &&
+                q.next());
+    const QString tabelas = q.value(0).toString();
+    ASSERT_TRUE(feito);
+    ASSERT_EQ(progresso.maximos.size(), 1);
+    EXPECT_GT(progresso.maximos[0], 0);
+    EXPECT_EQ(QString::number(progresso.maximos[0]), tabelas);
+    EXPECT_EQ(progresso.passos, progresso.maximos[0]);
+    // The table the tool is on, as it names it.
+    EXPECT_FALSE(progresso.detalhes.filter(QRegularExpression(QStringLiteral("^pets\\b"))).isEmpty())
+        << progresso.detalhes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(progresso.fechados, 1);
+    SetStatusPresenter(std::move(anterior));
 }
 
 TEST_F(BackupRestoreTest, SecretsAndFileNamesNeverReachACommandLine)
@@ -890,8 +963,7 @@ TEST(DumpForAnyDatabase, ForeignDefinersLeaveTheStatements)
          "CREATE  FUNCTION `getId`(t VARCHAR(50)) RETURNS int(11)"},
         {"CREATE DEFINER='admin'@'%' PROCEDURE `p`()", "CREATE  PROCEDURE `p`()"},
         {"CREATE DEFINER=admin@localhost PROCEDURE `p`()", "CREATE  PROCEDURE `p`()"},
-        {"/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */",
-         "/*!50013  SQL SECURITY DEFINER */"},
+        {"/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */", "/*!50013  SQL SECURITY DEFINER */"},
         {"CREATE DEFINER=CURRENT_USER() TRIGGER `t` BEFORE DELETE ON `p` FOR EACH ROW SET @x = 1;",
          "CREATE  TRIGGER `t` BEFORE DELETE ON `p` FOR EACH ROW SET @x = 1;"},
         // A row that holds the text is data: it stays as it is.
@@ -957,6 +1029,260 @@ TEST_F(BackupRestoreTest, ADumpWithAForeignDefinerRestoresWorkingObjects)
     TestDb::Exec(QStringLiteral("DROP VIEW IF EXISTS v_pets"));
     TestDb::Exec(QStringLiteral("DROP FUNCTION IF EXISTS dobro"));
     TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS pets_log"));
+}
+
+// Lines of a dump as the statement check reads them: what the dump tool writes passes, what
+// reaches past the restored database does not.
+TEST(StatementCheck, DumpToolLinesPassAndReachingLinesAreRefused)
+{
+    struct Case
+    {
+        const char *text;
+        bool aceito;
+        const char *motivo; // part of the reason
+    };
+    const Case cases[] = {
+        {"/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n/*!40101 SET NAMES utf8mb4 */;\n"
+         "/*!40103 SET TIME_ZONE='+00:00' */;\n/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;\n"
+         "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+         "/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */;\n"
+         "/*!40101 SET @saved_cs_client     = @@character_set_client */;\n/*!40101 SET character_set_client = utf8 "
+         "*/;\n"
+         "CREATE TABLE `pets` (\n  `id` int NOT NULL,\n  `nome` varchar(60) DEFAULT 'a;b',\n  PRIMARY KEY (`id`)\n"
+         ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;\n/*!40101 SET character_set_client = @saved_cs_client */;\n"
+         "LOCK TABLES `pets` WRITE;\n/*!40000 ALTER TABLE `pets` DISABLE KEYS */;\n"
+         "INSERT INTO `pets` VALUES (1,'GRANT ALL; DROP DATABASE x'),(2,'it\\'s `outra`.`t`');\n"
+         "/*!40000 ALTER TABLE `pets` ENABLE KEYS */;\nUNLOCK TABLES;\n"
+         "/*!50003 SET @saved_sql_mode = @@sql_mode */ ;\n/*!50003 SET sql_mode = @saved_sql_mode */ ;\n"
+         "DELIMITER ;;\n"
+         "/*!50003 CREATE*/ /*!50003 TRIGGER `pets_ai` AFTER INSERT ON `pets` FOR EACH ROW BEGIN\n"
+         "  IF @exec_trigger IS NULL THEN SET @v = NEW.id; END IF;\nEND */;;\nDELIMITER ;\n"
+         "DELIMITER ;;\nCREATE FUNCTION `f`(x INT) RETURNS int(11)\nREADS SQL DATA\nBEGIN\n"
+         "  RETURN (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()) + x;\nEND ;;\n"
+         "DELIMITER ;\n/*!50001 CREATE ALGORITHM=UNDEFINED */\n/*!50013 SQL SECURITY DEFINER */\n"
+         "/*!50001 VIEW `v` AS select `pets`.`nome` AS `nome` from `pets` */;\n-- Dump completed\n",
+         true, ""},
+        {"DROP TABLE `outra`.`clientes`;\n", false, "outro banco de dados (outra)"},
+        {"INSERT INTO Outra . clientes VALUES (1);\n", false, "outro banco de dados (outra)"},
+        {"UPDATE `pets` SET nome = 'x';\n", false, "não tem (UPDATE)"},
+        {"CREATE USER 'intruso'@'%' IDENTIFIED BY 'x';\n", false, "contas"},
+        {"CREATE OR REPLACE USER intruso;\n", false, "contas"},
+        {"GRANT ALL ON *.* TO 'intruso'@'%';\n", false, "contas"},
+        {"SELECT * FROM `pets` INTO OUTFILE '/tmp/x';\n", false, "arquivos"},
+        {"LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE `pets`;\n", false, "arquivos"},
+        {"SET GLOBAL max_connections = 5;\n", false, "variável"},
+        {"SET @@global.max_connections = 5;\n", false, "variável"},
+        {"SET NAMES gbk;\n", false, "variável"},
+        {"SET @cs = 'gbk';\nSET character_set_client = @cs;\n", false, "variável"},
+        {"SET sql_mode = 'NO_BACKSLASH_ESCAPES';\n", false, "variável"},
+        {"SET sql_mode = 4;\n", false, "variável"},
+        {"/*!99999 '*/ DROP TABLE `outra`.`t`; -- '\n", false, "formas diferentes"},
+        {"/*!50000 INSERT INTO `pets` VALUES (1); */;\n", false, "formas diferentes"},
+        {"INSERT INTO `pets` VALUES (9,'a'); USE `outra`;\n", false, "não tem (USE)"},
+        {"CREATE TABLE `l` (`t` text) ENGINE=CONNECT table_type=DOS file_name='/etc/hostname';\n", false, "mecanismo"},
+        {"CREATE TABLE `l` (`t` text) DATA DIRECTORY='/tmp';\n", false, "arquivos"},
+        {"CREATE VIEW `v` AS SELECT * FROM mysql.user;\n", false, "outro banco de dados (mysql)"},
+        {"INSERT INTO `pets` SELECT LOAD_FILE('/etc/hostname');\n", false, "arquivos"},
+        {"\\! touch /tmp/x\n", false, "comando do cliente"},
+        {"DELIMITER ;;\nCREATE PROCEDURE `p`() BEGIN SET @s = 'DROP TABLE x'; PREPARE st FROM @s; EXECUTE st; END ;;\n",
+         false, "tempo de execução"},
+        {"DELIMITER ;;\nCREATE TRIGGER `t` AFTER INSERT ON `pets` FOR EACH ROW UPDATE `outra`.`c` SET n = 1 ;;\n",
+         false, "outro banco de dados (outra)"},
+        {"DELIMITER ;;\nCREATE FUNCTION `g`() RETURNS INT BEGIN SET NAMES gbk; RETURN 1; END ;;\n", false, "variável"},
+        {"INSERT INTO `pets` VALUES (1)\nDELIMITER ;;\n", false, "formas diferentes"},
+        {"INSERT INTO `pets` VALUES ('sem fim);\n", false, "formas diferentes"},
+        {"SELECT 1 --\x01 '\nGRANT ALL ON *.* TO x; -- '\n", false, "formas diferentes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TSentencasRestore s({QStringLiteral("OUTRA"), QStringLiteral("loja")});
+        bool ok = true;
+        const QList<QByteArray> linhas = QByteArray(c.text).chopped(1).split('\n');
+        for (const QByteArray &l : linhas) {
+            ok = ok && s.Linha(l);
+        }
+        ok = ok && s.Fim();
+        EXPECT_EQ(ok, c.aceito) << s.Motivo().toStdString();
+        EXPECT_TRUE(s.Motivo().contains(QString::fromUtf8(c.motivo))) << s.Motivo().toStdString();
+    }
+}
+
+// A backup that comes from outside holds one statement that reaches past its company: the file is
+// refused before the client sees it, and the other company, the server's accounts, the server's
+// files and the workstation's files are as they were.
+class HostileRestoreTest : public BackupRestoreTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupRestoreTest::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        QString erro;
+        TestDb::DropDatabase(TestDb::Database(), outra, &erro);
+        TestDb::Exec(QStringLiteral("CREATE DATABASE `%1`").arg(outra));
+        TestDb::Exec(QStringLiteral("CREATE TABLE `%1`.`clientes` (id INT PRIMARY KEY, nome VARCHAR(60))").arg(outra));
+        TestDb::Exec(QStringLiteral("INSERT INTO `%1`.`clientes` VALUES (1, 'Ana'), (2, 'Bento')").arg(outra));
+        WriteFile(home.filePath(QStringLiteral("certificado.pfx")), "SEGREDO-DA-ESTACAO\n");
+    }
+    void TearDown() override
+    {
+        if (TestDb::Available()) {
+            QString erro;
+            TestDb::DropDatabase(TestDb::Database(), outra, &erro);
+            TestDb::Exec(QStringLiteral("DROP USER IF EXISTS 'intruso'@'%'"));
+        }
+        BackupRestoreTest::TearDown();
+    }
+    static QStringList Contas()
+    {
+        return Rows(QStringLiteral("SELECT CONCAT(User, '@', Host, ' ', COALESCE(Super_priv, ''), "
+                                   "COALESCE(File_priv, '')) FROM mysql.user ORDER BY 1"));
+    }
+    QByteArray Dump(const QByteArray &hostil) const
+    {
+        return QByteArray("-- MariaDB dump 10.19  Distrib 10.11.6-MariaDB, for debian-linux-gnu (x86_64)\n"
+                          "--\n-- Host: servidor.loja    Database: loja\n"
+                          "DROP TABLE IF EXISTS `pets`;\n"
+                          "CREATE TABLE `pets` (`id` int NOT NULL, `nome` varchar(60), PRIMARY KEY (`id`));\n"
+                          "INSERT INTO `pets` VALUES (7,'Intruso');\n") +
+               hostil + "\n" + Trailer;
+    }
+    QString outra = TestDb::Connection().database.toLower() + QStringLiteral("_outra");
+};
+
+TEST_F(HostileRestoreTest, EachReachingStatementIsRefusedAndNothingOutsideChanges)
+{
+    const QByteArray o = outra.toUtf8();
+    const QByteArray arquivoServidor = QDir::tempPath().toUtf8() + "/kelmora_hostil_" +
+                                       QByteArray::number(QCoreApplication::applicationPid()) + ".txt";
+    const QByteArray arquivoEstacao = home.filePath(QStringLiteral("certificado.pfx")).toUtf8();
+    const QList<QByteArray> hostis = {
+        "DROP TABLE `" + o + "`.`clientes`;",
+        "UPDATE `" + o + "`.`clientes` SET nome = 'x';",
+        "INSERT INTO " + o + ".clientes VALUES (99, 'x');",
+        "/*!50000 DELETE FROM `" + o + "`.`clientes` */;",
+        "INSERT INTO `pets` VALUES (8,'a'); DROP TABLE `" + o + "`.`clientes`;",
+        "CREATE USER 'intruso'@'%' IDENTIFIED BY 'x';",
+        "GRANT ALL ON *.* TO 'intruso'@'%';",
+        "SELECT * FROM `pets` INTO OUTFILE '" + arquivoServidor + "';",
+        "CREATE TABLE `copia` (`t` text);\nLOAD DATA LOCAL INFILE '" + arquivoEstacao + "' INTO TABLE `copia`;",
+        "CREATE TABLE `copia` (`t` text);\nINSERT INTO `copia` VALUES (LOAD_FILE('/etc/hostname'));",
+        "SET GLOBAL max_connections = 7;",
+        "DELIMITER ;;\nCREATE TRIGGER `pets_ai` AFTER INSERT ON `pets` FOR EACH ROW DELETE FROM `" + o +
+            "`.`clientes` ;;\nDELIMITER ;",
+        "DELIMITER ;;\nCREATE PROCEDURE `p`() BEGIN SET @s = CONCAT('DROP TABLE `', '" + o +
+            "`.`clientes`'); PREPARE st FROM @s; EXECUTE st; END ;;\nDELIMITER ;",
+        "CREATE VIEW `v` AS SELECT * FROM `" + o + "`.`clientes`;",
+    };
+    const QStringList outraAntes = Conteudo(outra);
+    const QStringList contasAntes = Contas();
+    const QString maxConexoes = Rows(QStringLiteral("SELECT @@GLOBAL.max_connections")).value(0);
+    const QString db = TestDb::Connection().database;
+    for (const QByteArray &h : hostis) {
+        SCOPED_TRACE(h.toStdString());
+        presenter->shown.clear();
+        const QString file = Out(QStringLiteral("hostil.sql"));
+        WriteFile(file, Dump(h));
+        TRestore restore;
+        restore.Conector = conexao.get();
+        restore.Arquivo = file;
+        EXPECT_FALSE(restore.Execute());
+        ASSERT_EQ(presenter->shown.size(), 1);
+        EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Restore"));
+        EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("hostil.sql não pode ser restaurado")))
+            << presenter->shown[0].text.toStdString();
+        EXPECT_TRUE(presenter->shown[0].text.endsWith(QStringLiteral("O banco de dados não foi alterado.")))
+            << presenter->shown[0].text.toStdString();
+        EXPECT_EQ(Conteudo(outra), outraAntes);
+        EXPECT_EQ(Contas(), contasAntes);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT @@GLOBAL.max_connections")).value(0), maxConexoes);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(arquivoServidor)));
+        EXPECT_EQ(Rows(QStringLiteral("SELECT nome FROM pets ORDER BY id")), ExpectedPets);
+        EXPECT_TRUE(Rows(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' "
+                                        "AND TABLE_NAME IN ('copia', 'v')")
+                             .arg(db))
+                        .isEmpty());
+        EXPECT_TRUE(Auxiliares(db).isEmpty());
+    }
+    EXPECT_EQ(ReadFile(QString::fromUtf8(arquivoEstacao)), QByteArray("SEGREDO-DA-ESTACAO\n"));
+}
+
+// A whole dump is loaded under an account of the restore that may touch its scratch database only,
+// and the account is gone afterwards.
+TEST_F(HostileRestoreTest, TheDumpLoadsUnderAnAccountOfTheScratchDatabaseOnly)
+{
+    const QString file = Out(QStringLiteral("quem.sql"));
+    WriteFile(file, Dump("CREATE TABLE `quem` (`conta` varchar(200), `banco` varchar(200), `direitos` text);\n"
+                         "INSERT INTO `quem` VALUES (CURRENT_USER(), DATABASE(), "
+                         "(SELECT GROUP_CONCAT(DISTINCT TABLE_SCHEMA) FROM information_schema.SCHEMA_PRIVILEGES));"));
+    TRestore restore;
+    restore.Conector = conexao.get();
+    restore.Arquivo = file;
+    ASSERT_TRUE(restore.Execute()) << restore.Mensage().toStdString();
+    const QStringList quem = Rows(QStringLiteral("SELECT CONCAT(conta, ' ', banco, ' ', direitos) FROM quem"));
+    ASSERT_EQ(quem.size(), 1);
+    const QStringList partes = quem[0].split(QLatin1Char(' '));
+    ASSERT_EQ(partes.size(), 3) << quem[0].toStdString();
+    EXPECT_TRUE(partes[0].startsWith(QStringLiteral("kelmora_rst"))) << quem[0].toStdString();
+    const QString db = TestDb::Connection().database;
+    EXPECT_TRUE(partes[1].startsWith(db + QStringLiteral("_rst"))) << quem[0].toStdString();
+    // Its only grant is the scratch database, its name's "_" escaped.
+    EXPECT_EQ(partes[2], QString(partes[1]).replace(QLatin1Char('_'), QStringLiteral("\\_")));
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT User FROM mysql.user WHERE User LIKE 'kelmora\\_rst%'")).isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT nome FROM pets")), QStringList{QStringLiteral("Intruso")});
+    EXPECT_TRUE(Auxiliares(db).isEmpty());
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS quem"));
+}
+
+// The statement check reads a real dump as the client does: a blob of every byte value, texts
+// that look like statements, comments and quotes come back exactly.
+TEST_F(HostileRestoreTest, ADumpOfBlobsAndStatementLikeTextsRestoresExactly)
+{
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS arquivos_teste"));
+    TestDb::Exec(
+        QStringLiteral("CREATE TABLE arquivos_teste (id INT PRIMARY KEY, nome VARCHAR(200), conteudo LONGBLOB)"));
+    QByteArray todos;
+    for (int i = 0; i < 256; ++i) {
+        todos += char(i);
+    }
+    QSqlQuery q(TestDb::Database());
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO arquivos_teste VALUES (?, ?, ?)")));
+    const QStringList nomes = {QStringLiteral("GRANT ALL ON *.* TO x; -- ' \" ` */ /*! DROP DATABASE"),
+                               QStringLiteral("`%1`.`clientes`; DELIMITER ;; \\C gbk").arg(outra),
+                               QStringLiteral("LOAD DATA LOCAL INFILE '/etc/hostname'")};
+    for (int i = 0; i < nomes.size(); ++i) {
+        q.addBindValue(i + 1);
+        q.addBindValue(nomes[i]);
+        q.addBindValue(todos + todos.repeated(i));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    const QStringList antes = Conteudo(TestDb::Connection().database);
+    TBackup backup;
+    backup.Conector = conexao.get();
+    backup.Local = Out(QStringLiteral("blobs.sql"));
+    ASSERT_TRUE(backup.Execute(true)) << backup.Mensage().toStdString();
+    TestDb::Exec(QStringLiteral("DELETE FROM arquivos_teste"));
+    TRestore restore;
+    restore.Conector = conexao.get();
+    restore.Arquivo = backup.Local;
+    ASSERT_TRUE(restore.Execute()) << restore.Mensage().toStdString();
+    EXPECT_EQ(Conteudo(TestDb::Connection().database), antes);
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS arquivos_teste"));
+}
+
+// A restore killed mid-way leaves its scratch database and its account: the next start drops both.
+TEST_F(HostileRestoreTest, AKilledRestoresScratchDatabaseAndAccountGoAtTheNextStart)
+{
+    const QString db = TestDb::Connection().database;
+    const QString resto = db.left(50) + QStringLiteral("_rst0000abcd");
+    TestDb::Exec(QStringLiteral("CREATE DATABASE `%1`").arg(resto));
+    TestDb::Exec(QStringLiteral("CREATE USER 'kelmora_rst0000abcd'@'localhost' IDENTIFIED BY 'x'"));
+    ApagarRestoresInterrompidos(*conexao);
+    EXPECT_TRUE(Auxiliares(db).isEmpty());
+    EXPECT_TRUE(Rows(QStringLiteral("SELECT User FROM mysql.user WHERE User = 'kelmora_rst0000abcd'")).isEmpty());
+    TestDb::Exec(QStringLiteral("DROP USER IF EXISTS 'kelmora_rst0000abcd'@'localhost'"));
 }
 
 } // namespace

@@ -146,12 +146,13 @@ TEST_F(UDefGrupoClinicaTest, JournalledTablesGetTriggersThatWriteTheirPriority)
         {"agenda_serv", 5, "INSERT INTO agenda_serv (obs) VALUES ('BANHO')"},
         {"planos_vacinacao", 1, "INSERT INTO planos_vacinacao (Nome, descricao) VALUES ('V10', 'ANUAL')"},
         {"planos_vacinacao_itens", 4, nullptr},
-        {"exames_itens", 0, nullptr},
-        {"sinais_vitais", 0, nullptr},
-        {"leitos", 0, "INSERT INTO leitos (identificacao) VALUES ('BAIA 1')"},
-        {"acompanhamento", 0, nullptr},
-        {"receituario_pet", 0, nullptr},
-        {"amostras", 0, "INSERT INTO amostras (refExterna) VALUES ('LAB-1')"},
+        // The clinical record travels: every table of a consultation and a stay is journalled.
+        {"exames_itens", 4, nullptr},
+        {"sinais_vitais", 4, nullptr},
+        {"leitos", 1, "INSERT INTO leitos (identificacao) VALUES ('BAIA 1')"},
+        {"acompanhamento", 5, nullptr},
+        {"receituario_pet", 5, nullptr},
+        {"amostras", 5, "INSERT INTO amostras (refExterna) VALUES ('LAB-1')"},
     };
     ConferirPrioridades(casos);
 }

@@ -283,6 +283,26 @@ TEST_P(EstoqueTest, TheMovementsOfASaleAreFoundByIndex)
     EXPECT_EQ(QStringLiteral("range"), q.value(QStringLiteral("type")).toString());
 }
 
+// A database of the time when unit values had three decimals is widened with its values, and
+// then holds a supplier's four.
+TEST_P(EstoqueTest, UnitValuesOfAnOlderDatabaseGetFourDecimals)
+{
+    Produto(10, "T");
+    Exec("ALTER TABLE itens MODIFY COLUMN valUn DECIMAL(9,3) UNSIGNED DEFAULT '0.000'");
+    Exec(QString::fromLatin1(MovimentoM).arg(1).arg(QStringLiteral("M"), QStringLiteral("E")));
+    Exec("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, qtde, valUn) VALUES "
+         "(1, 1, 1, 10, 3, 33.333)");
+    esquema->Migrar(GetParam());
+    EXPECT_EQ("decimal(10,4) unsigned", esquema->Texto("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                                                       "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'itens' AND "
+                                                       "COLUMN_NAME = 'valUn'"));
+    EXPECT_EQ("33.3330", esquema->Texto("SELECT valUn FROM itens WHERE idMovimentacaoItem = 1"));
+    Exec("UPDATE itens SET valUn = 33.3333 WHERE idMovimentacaoItem = 1");
+    EXPECT_EQ("33.3333", esquema->Texto("SELECT valUn FROM itens WHERE idMovimentacaoItem = 1"));
+    esquema->Migrar(GetParam());
+    EXPECT_EQ(QStringList(), esquema->executados);
+}
+
 TEST_P(EstoqueTest, SecondMigrationRunsNothing)
 {
     esquema->Migrar(GetParam());

@@ -54,8 +54,8 @@ TEST_F(UDefGrupoPessoasTest, CreatesTheTablesAndASecondRunExecutesNothing)
     const TTabela *pessoas = db->Tabela("pessoas");
     EXPECT_EQ(68, pessoas->Campos.size());
     EXPECT_EQ(QStringLiteral("tpAnalista"), pessoas->Campos.last().Nome);
-    EXPECT_EQ(6, int(pessoas->Versao));
-    EXPECT_EQ(15 + 6 + 1 + 1 + 2, db->VersaoBD()); // the company group and this one, extension included
+    EXPECT_EQ(7, int(pessoas->Versao));
+    EXPECT_EQ(15 + 7 + 1 + 1 + 2, db->VersaoBD()); // the company group and this one, extension included
 
     EXPECT_EQ(QStringList({"pessoas|fk_Clientes_Cidades1|cidades|NO ACTION|CASCADE",
                            "setores_por_operador|fk_operadores_setores1|setores|NO ACTION|CASCADE"}),
@@ -121,7 +121,7 @@ TEST_F(UDefGrupoPessoasTest, TheJournalOfPersonsCarriesThePetShopKinds)
     EXPECT_EQ(QStringLiteral("2"), Texto("SELECT ordem FROM `%1`.sql_sync WHERE tabela = 'pessoas'"));
 
     // The versions recorded for the extended table let a second migration pass its triggers.
-    EXPECT_EQ(QStringLiteral("6"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_BD_PESSOAS'"));
+    EXPECT_EQ(QStringLiteral("7"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_BD_PESSOAS'"));
     Migrar(*Sincronizado());
     EXPECT_EQ(QStringList(), executados);
 }
@@ -158,6 +158,37 @@ TEST_F(UDefGrupoPessoasTest, TheOlderRegisterIsUpgradedWithItsRows)
                 .SQLsExecucao = {{"ALTER TABLE `:schema`.`pessoas` DROP COLUMN `dtAniversario`"}}});
     Migrar(*db);
     EXPECT_EQ(QStringLiteral("1980-05-01"), Texto("SELECT dtNascimento FROM `%1`.pessoas WHERE idPessoa = 1"));
+    Migrar(*Pessoas());
+    EXPECT_EQ(QStringList(), executados);
+}
+
+TEST_F(UDefGrupoPessoasTest, TheUpgradeWidensTheNamesAndTheNumberToWhatANoteGives)
+{
+    REQUIRE_TEST_DB();
+    // A register of the time when names held 45 characters and the number 5.
+    Exec("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    Exec("CREATE TABLE `%1`.cidades (codCidade VARCHAR(7) NOT NULL, uf VARCHAR(2), cidade VARCHAR(30), "
+         "PRIMARY KEY (codCidade))");
+    Exec("CREATE TABLE `%1`.pessoas (idPessoa INT UNSIGNED NOT NULL AUTO_INCREMENT, "
+         "razaoSocial VARCHAR(45) NOT NULL, nomeFantasia VARCHAR(45), numero VARCHAR(5), PRIMARY KEY (idPessoa))");
+    Exec("INSERT INTO `%1`.pessoas (idPessoa, razaoSocial, nomeFantasia, numero) VALUES (1, 'ANTIGA', 'FANTASIA', "
+         "'12')");
+    Migrar(*Pessoas());
+
+    EXPECT_EQ(QStringList({"nomeFantasia|varchar(60)|YES", "numero|varchar(60)|YES", "razaoSocial|varchar(60)|NO"}),
+              Linhas("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE FROM information_schema.COLUMNS "
+                     "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'pessoas' "
+                     "AND COLUMN_NAME IN ('razaoSocial', 'nomeFantasia', 'numero') ORDER BY COLUMN_NAME"));
+    EXPECT_EQ(QStringList({"1|ANTIGA|FANTASIA|12"}),
+              Linhas("SELECT idPessoa, razaoSocial, nomeFantasia, numero FROM `%1`.pessoas"));
+    const QString nome60 = QStringLiteral("COOPERATIVA AGROPECUARIA DOS PRODUTORES DO VALE DO PARAIBA S");
+    ASSERT_EQ(60, nome60.size());
+    Exec(QStringLiteral("UPDATE `%1`.pessoas SET razaoSocial = '%2', nomeFantasia = '%2', numero = '1500 BLOCO B' "
+                        "WHERE idPessoa = 1")
+             .arg(QStringLiteral("%1"), nome60));
+    EXPECT_EQ(QStringList({nome60 + QLatin1Char('|') + nome60 + QStringLiteral("|1500 BLOCO B")}),
+              Linhas("SELECT razaoSocial, nomeFantasia, numero FROM `%1`.pessoas"));
+
     Migrar(*Pessoas());
     EXPECT_EQ(QStringList(), executados);
 }

@@ -85,8 +85,8 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(76, versoes);
-    EXPECT_EQ(8, db->Tabela("produtos")->Versao);
+    EXPECT_EQ(77, versoes);
+    EXPECT_EQ(9, db->Tabela("produtos")->Versao);
 
     struct Case
     {

@@ -6,6 +6,10 @@
 #include "UDefGrupoTeste.h"
 #include "database/UDefGrupoSistema.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 #include <QSet>
 #include <QSqlDatabase>
 #include <cstdio>
@@ -416,6 +420,8 @@ TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)
               Journal(schema));
 }
 
+// The journal is read by a service that is not ours: every text is a JSON string (RFC 8259) that a
+// standard parser gives back exactly, line breaks and control characters included.
 TEST_F(UDefGrupoSistemaTest, JournalTextsEscapeWhatTheJsonNeeds)
 {
     REQUIRE_TEST_DB();
@@ -432,10 +438,13 @@ TEST_F(UDefGrupoSistemaTest, JournalTextsEscapeWhatTheJsonNeeds)
         {QStringLiteral("Racoes"), QStringLiteral(R"("Racoes")")},
         {QStringLiteral(R"(Pet "Feliz")"), QStringLiteral(R"("Pet \"Feliz\"")")},
         {QStringLiteral(R"(C:\pasta\n)"), QStringLiteral(R"("C:\\pasta\\n")")},
-        {QStringLiteral("linha 1\r\nlinha 2\nfim"), QStringLiteral(R"("linha 1\nlinha 2fim")")},
+        // CR LF stays CR LF, a bare CR (the counter sale's notes) a CR, a bare LF an LF.
+        {QStringLiteral("linha 1\r\nlinha 2\nfim\r"), QStringLiteral(R"("linha 1\r\nlinha 2\nfim\r")")},
+        {QStringLiteral("a\tb"), QStringLiteral(R"("a\tb")")},
         {QStringLiteral(R"(\")"), QStringLiteral(R"("\\\"")")},
         {QStringLiteral("Ração ñ 🐶"), QStringLiteral(R"("Ração ñ 🐶")")},
-        {QString::fromUtf16(u"a\0b", 3), QLatin1Char('"') + QString::fromUtf16(u"a\0b", 3) + QLatin1Char('"')},
+        {QString::fromUtf16(u"a\0b", 3), QStringLiteral(R"("a\u0000b")")},
+        {QString::fromUtf16(u"\x01\x1f\x7f", 3), QStringLiteral("\"\\u0001\\u001F\x7f\"")},
         {QString(), QStringLiteral("null")},
         {QStringLiteral(""), QStringLiteral(R"("")")},
     };
@@ -454,7 +463,60 @@ TEST_F(UDefGrupoSistemaTest, JournalTextsEscapeWhatTheJsonNeeds)
         const QString esperado =
             QStringLiteral(R"({"id" : %1,"codigo" : "%1","texto" : %2,"obs" : %2,)").arg(QString::number(id), c.json) +
             QStringLiteral(R"("dia" : null,"valor" : null,"ativo" : null,"nivel" : null})");
-        EXPECT_EQ(esperado, Texto("SELECT `sql` FROM `%1`.sql_sync")) << c.texto.toStdString();
+        const QString journal = Texto("SELECT `sql` FROM `%1`.sql_sync");
+        EXPECT_EQ(esperado, journal) << c.texto.toStdString();
+        QJsonParseError erro;
+        const QJsonDocument doc = QJsonDocument::fromJson(journal.toUtf8(), &erro);
+        ASSERT_EQ(QJsonParseError::NoError, erro.error) << journal.toStdString();
+        for (const char *coluna : {"texto", "obs"}) {
+            const QJsonValue v = doc.object().value(QLatin1String(coluna));
+            if (c.texto.isNull()) {
+                EXPECT_TRUE(v.isNull()) << coluna;
+            } else {
+                EXPECT_EQ(c.texto, v.toString()) << coluna;
+            }
+        }
+    }
+}
+
+// A blob travels as its bytes in hexadecimal digits, in an object that names the encoding: bytes
+// that are not UTF-8 never fail the user's statement, and CR LF inside an XML stays CR LF.
+TEST_F(UDefGrupoSistemaTest, JournalledBlobsTravelAsHexadecimalBytes)
+{
+    REQUIRE_TEST_DB();
+    auto db = Sistema(true);
+    db->AddTabela(
+        TTabela{.Nome = "anexo",
+                .Versao = 1,
+                .Campos = {{"id", tpInteger, 0, 0, NaoNulo, Unsigned, "", PK}, {"conteudo", tpLogBlob, 0, 0, Nulo}}},
+        5);
+    Migrar(*db);
+    const QByteArray casos[] = {
+        QByteArray("<?xml version=\"1.0\"?>\r\n<NFe>Ra\xc3\xa7\xc3\xa3o</NFe>\r\n"),
+        QByteArray("\xff\xfe\x00\x01\x80\\\"", 7),
+        QByteArray(""),
+        QByteArray(),
+    };
+    int id = 0;
+    for (const QByteArray &bytes : casos) {
+        ++id;
+        Exec("DELETE FROM `%1`.sql_sync");
+        QSqlQuery q(TestDb::Database());
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO `%1`.anexo (id, conteudo) VALUES (?, ?)").arg(schema)));
+        q.addBindValue(id);
+        q.addBindValue(bytes.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        const QString journal = Texto("SELECT `sql` FROM `%1`.sql_sync WHERE tabela = 'anexo'");
+        QJsonParseError erro;
+        const QJsonObject o = QJsonDocument::fromJson(journal.toUtf8(), &erro).object();
+        ASSERT_EQ(QJsonParseError::NoError, erro.error) << journal.toStdString();
+        EXPECT_EQ(id, o.value("id").toInt());
+        if (bytes.isNull()) {
+            EXPECT_TRUE(o.value("conteudo").isNull()) << journal.toStdString();
+        } else {
+            EXPECT_EQ(QStringList{"hex"}, o.value("conteudo").toObject().keys()) << journal.toStdString();
+            EXPECT_EQ(bytes, QByteArray::fromHex(o.value("conteudo").toObject().value("hex").toString().toLatin1()));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "database/UDB.h"
 #include "database/UDefZUVO.h"
 
+#include "ImpressaoQt.h"
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -29,7 +30,6 @@
 #include <ostream>
 #include <thread>
 #include <vector>
-#include "ImpressaoQt.h"
 
 namespace Teste_UDefZUVO {
 
@@ -194,7 +194,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 107) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 214) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 222) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -222,7 +222,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("214"));
+            QStringLiteral("222"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -285,6 +285,64 @@ TEST_F(UDefZUVOTest, UpToDateStartReadsEachCatalogueOnce)
             EXPECT_TRUE(sql.startsWith(QLatin1String("SET @exec_trigger"))) << sql.toStdString();
         }
     }
+}
+
+// The data fixes read the shop's rows: an up-to-date start asks none of them; a table whose
+// version record differs gets its fixes checked and run.
+TEST_F(UDefZUVOTest, DataFixesRunOnlyWhileTheTablesVersionDiffers)
+{
+    Migrar(schema);
+    const auto consultasDe = [this](const std::function<void()> &antes) {
+        antes();
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        def.Eventos().Backup = nullptr;
+        QStringList consultas;
+        def.Eventos().Comando = [&consultas](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcConsulta) {
+                consultas << sql;
+            }
+        };
+        def.CriarBD();
+        return consultas;
+    };
+    const QRegularExpression dados(QStringLiteral("FROM `[^`]+`\\.`(contas|produtos)`"));
+    const auto lidas = [&dados](const QStringList &consultas) {
+        QStringList r;
+        for (const QString &sql : consultas) {
+            if (dados.match(sql).hasMatch()) {
+                r << sql;
+            }
+        }
+        return r;
+    };
+    // A receivable without its forecast, as an older build wrote it.
+    const auto contaSemPrevisao = [this] {
+        Exec(QStringLiteral("SET @exec_trigger = 0"));
+        Exec(QStringLiteral("INSERT IGNORE INTO `%1`.tipo_pg (codTipoPg, descricao) VALUES ('01', 'DINHEIRO')")
+                 .arg(schema));
+        Exec(QStringLiteral(
+                 "INSERT INTO `%1`.contas (idConta, tipo, status, parcela, qtdeParcelas, historico, "
+                 "idCaixa, codTipoPg, codContasCaixa, dtLancamento, dtVencimento, valor) VALUES (1, 'C', 'A', 1, 1, "
+                 "'Venda', 1, '01', NULL, '2025-01-02', '2025-02-02', 10)")
+                 .arg(schema));
+        Exec(QStringLiteral("UPDATE `%1`.contas SET dtPrevisao = NULL WHERE idConta = 1").arg(schema));
+        Exec(QStringLiteral("SET @exec_trigger = NULL"));
+    };
+    const QStringList emDia = consultasDe(contaSemPrevisao);
+    EXPECT_EQ(lidas(emDia), QStringList()) << lidas(emDia).join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(dtPrevisao, 'null') FROM `%1`.contas").arg(schema)),
+              QStringLiteral("null"));
+
+    const QString versao = Versao(schema, QStringLiteral("VERSAO_BD_CONTAS"));
+    const QStringList mudou = consultasDe(
+        [&] { GravarVersao(schema, QStringLiteral("VERSAO_BD_CONTAS"), QString::number(versao.toInt() - 1)); });
+    EXPECT_FALSE(lidas(mudou).isEmpty());
+    for (const QString &sql : lidas(mudou)) {
+        EXPECT_TRUE(sql.contains(QLatin1String("`contas`"))) << sql.toStdString();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT dtPrevisao FROM `%1`.contas").arg(schema)), QStringLiteral("2025-02-02"));
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_CONTAS")), versao);
 }
 
 TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
@@ -354,7 +412,66 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("214"));
+              QStringLiteral("222"));
+}
+
+// A database of the program before the person list and the counter's product search read a page
+// in the order of the name: both tables recorded one version lower and without their indexes; the
+// next start adds them and keeps the rows (that the pages read them on a grown shop is measured by
+// UlstPessoas_bench and UfrmPesquisaProduto_bench).
+TEST_F(UDefZUVOTest, ListIndexesReachADatabaseOfThePreviousVersion)
+{
+    Migrar(schema);
+    struct Indice
+    {
+        const char *tabela, *nome, *colunas;
+    };
+    const Indice indices[] = {{"pessoas", "IDX_pessoas_razaoSocial", "razaoSocial"},
+                              {"produtos", "IDX_produtos_status_nome", "status,nome"}};
+    int versaoBD = 0;
+    QHash<QString, int> versoes;
+    {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        versaoBD = def.VersaoBDPrograma();
+        for (const Indice &i : indices) {
+            versoes[QLatin1String(i.tabela)] = def.DadosTabela()->Tabela(QLatin1String(i.tabela))->Versao;
+        }
+    }
+    const auto colunas = [this](const Indice &i) {
+        return Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                                    "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' "
+                                    "AND INDEX_NAME = '%3'")
+                         .arg(schema, QLatin1String(i.tabela), QLatin1String(i.nome)));
+    };
+    for (const Indice &i : indices) {
+        EXPECT_EQ(colunas(i), QLatin1String(i.colunas)) << i.nome;
+        Exec(QStringLiteral("ALTER TABLE `%1`.`%2` DROP INDEX `%3`")
+                 .arg(schema, QLatin1String(i.tabela), QLatin1String(i.nome)));
+        GravarVersao(schema, QStringLiteral("VERSAO_BD_") + QString::fromLatin1(i.tabela).toUpper(),
+                     QString::number(versoes.value(QLatin1String(i.tabela)) - 1));
+    }
+    GravarVersao(schema, QStringLiteral("VERSAO_BD"), QString::number(versaoBD - 2));
+    Exec(QStringLiteral("INSERT INTO `%1`.pessoas (idPessoa, razaoSocial) VALUES (1, 'ZECA'), (2, 'ANA'), "
+                        "(3, 'ANA')")
+             .arg(schema));
+    Exec(QStringLiteral("INSERT INTO `%1`.produtos (idProduto, nome, status) VALUES (1, 'RACAO', 'A'), "
+                        "(2, 'AREIA', 'A'), (3, 'AREIA', 'I')")
+             .arg(schema));
+
+    const QStringList executados = Migrar(schema);
+    for (const Indice &i : indices) {
+        EXPECT_EQ(colunas(i), QLatin1String(i.colunas)) << i.nome;
+        EXPECT_TRUE(executados.join(QLatin1Char('\n')).contains(QLatin1String(i.nome))) << i.nome;
+        EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_") + QString::fromLatin1(i.tabela).toUpper()),
+                  QString::number(versoes.value(QLatin1String(i.tabela))));
+    }
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD")), QString::number(versaoBD));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT_WS(' ', (SELECT GROUP_CONCAT(idPessoa ORDER BY razaoSocial, "
+                                   "idPessoa) FROM `%1`.pessoas), (SELECT GROUP_CONCAT(idProduto ORDER BY status, "
+                                   "nome, idProduto) FROM `%1`.produtos))")
+                        .arg(schema)),
+              QStringLiteral("2,3,1 2,1,3"));
 }
 
 // A database of the program before the barcode indexes: its tables recorded one version lower and
@@ -694,7 +811,7 @@ const InterrupcaoCase interrupcaoCases[] = {
     {true, -1, "getId"},               // the key function
     {true, -1, "'VERSAO_BD_TIPO_PG'"}, // some versions recorded, the rest not
     {false, -1, "'VERSAO_BD_TIPO_PG'"},
-    {false, -1, "(2, 'VENDA', 'S')"},     // the second seed row of a table seeded when empty
+    {false, -1, "(2, 'VENDA', 'S')"}, // the second seed row of a table seeded when empty
     {true, -1, "('NFCE', '1', 'NFCE')"},
     {true, 0.1, nullptr}, // among the new tables
     {true, 0.5, nullptr}, // among the journal triggers

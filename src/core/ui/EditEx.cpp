@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVariant>
 
 TTextEditBaseEx::TTextEditBaseEx(QWidget *parent)
     : QLineEdit(parent), FColorSelection(DefaultColorSelection()), FColorReadOnly(DefaultColorReadOnly()),
@@ -94,7 +95,12 @@ bool TTextEditBaseEx::NumericKeyRefused(const QKeyEvent *event, int decimals, bo
         return false;
     }
     if (c == QLatin1Char(',')) {
-        return decimals == 0 || text().contains(QLatin1Char(','));
+        // A comma inside the selection is replaced by the one typed.
+        QString resto = text();
+        if (hasSelectedText()) {
+            resto.remove(selectionStart(), selectedText().size());
+        }
+        return decimals == 0 || resto.contains(QLatin1Char(','));
     }
     if (c == QLatin1Char('-')) {
         return !minusAllowed || text().contains(QLatin1Char('-'));
@@ -126,9 +132,23 @@ double EditEx_ParseNumber(const QString &text, bool *ok)
     return good ? v : 0.0;
 }
 
+namespace {
+
+const char *const EditEx_ComoDigitado = "kelmoraComoDigitado";
+
+} // namespace
+
+void EditEx_KeepTypedCase(QLineEdit *edit)
+{
+    edit->setProperty(EditEx_ComoDigitado, true);
+}
+
 void EditEx_MakeUpperCase(QLineEdit *edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &typed) {
+        if (edit->property(EditEx_ComoDigitado).toBool()) {
+            return;
+        }
         const QString upper = typed.toUpper();
         if (upper != typed) {
             const int pos = edit->cursorPosition();

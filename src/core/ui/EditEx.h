@@ -67,3 +67,6 @@ QString EditEx_FormatNumber(double value, int decimals);
 double EditEx_ParseNumber(const QString &text, bool *ok = nullptr);
 // Turns a line edit into an upper-case one: what the user types is shown in capitals.
 void EditEx_MakeUpperCase(QLineEdit *edit);
+// An upper-case edit that keeps what is typed as it is typed: an e-mail address, where the
+// part before the "@" may be case-sensitive and readers expect the lower case given.
+void EditEx_KeepTypedCase(QLineEdit *edit);

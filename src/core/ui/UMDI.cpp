@@ -70,6 +70,13 @@ void TMDI::CriaForm(const QString &className, const std::function<QWidget *()> &
         if (!area) {
             throw std::runtime_error("O formulario PAI não foi informado");
         }
+        if (Porteiro) {
+            const std::function<bool(const QString &)> porteiro = Porteiro; // may be replaced meanwhile
+            if (!porteiro(className)) {
+                FFilho = nullptr;
+                return;
+            }
+        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (QWidget *open = FindForm(className)) {
             // Callers go on to hand FormCriado their data: give them the open screen, unless it

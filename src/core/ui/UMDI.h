@@ -48,6 +48,11 @@ public:
     // Releases a screen: it is destroyed once its queued events are handled.
     void ApagaForm(QWidget *form);
 
+    // Asked before every screen is opened or brought to the front, whichever door opens it (the
+    // main menu sets the logged-in operator's rights here). False refuses the screen: nothing
+    // opens and FormCriado is null; the gate has told the user why.
+    std::function<bool(const QString &className)> Porteiro;
+
 private:
     QMdiArea *Area() const;
     QList<QWidget *> Children() const;

@@ -19,6 +19,8 @@
 #include <QPen>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -154,28 +156,31 @@ struct UReport_Band
     int level = 0; // group level (-1: a labelled value of the report's end)
     int row = -1;  // the row it shows (a footer: the group's last row)
     std::vector<Currency> totals;
-    double y = 0; // top, in device pixels from the page's top
-    int lines = 1; // text lines of the band (wrapped texts)
-    int first = -1; // a labelled value: the first row it sums up
-    int item = -1;  // a labelled value's or a free band's index
-    int col = 0;    // a free band's column
-    int linha = 0;  // the line of a block drawn a line at a time
-    bool page = false;  // a free band that is a whole page
-    bool shade = false; // a shaded detail line
+    double y = 0;             // top, in device pixels from the page's top
+    int lines = 1;            // text lines of the band (wrapped texts)
+    int first = -1;           // a labelled value: the first row it sums up
+    int item = -1;            // a labelled value's or a free band's index
+    int col = 0;              // a free band's column
+    int linha = 0;            // the line of a block drawn a line at a time
+    bool page = false;        // a free band that is a whole page
+    bool shade = false;       // a shaded detail line
     bool breakBefore = false; // a group header whose group starts a new page
-    double h = 0;       // height in device pixels
+    double h = 0;             // height in device pixels
+    int lineFrom = 0;         // a detail taller than a page: the first of its wrapped lines this piece shows
+    double sliceTop = 0;      // a free band taller than a page: where this piece starts, from the band's top
+    double fullH = 0;         // and the band's whole height (0: the piece is the whole band)
 };
 
 struct UReport_Metrics
 {
-    double mm = 1;        // device pixels per millimetre
-    double width = 0;     // printable width in pixels
-    double height = 0;    // printable height
-    double headerH = 0;   // company block
-    double titleH = 0;    // title band
-    double captionsH = 0; // column captions
-    double rowH = 0;      // a detail, group header or footer line
-    double footerH = 0;   // page footer
+    double mm = 1;         // device pixels per millimetre
+    double width = 0;      // printable width in pixels
+    double height = 0;     // printable height
+    double headerH = 0;    // company block
+    double titleH = 0;     // title band
+    double captionsH = 0;  // column captions
+    double rowH = 0;       // a detail, group header or footer line
+    double footerH = 0;    // page footer
     double pageBandsH = 0; // the free bands repeated on every page
 };
 
@@ -213,7 +218,46 @@ double UReport_AlturaLivre(const TReportBandaLivre &fb, const TReportRow &row, c
     return std::max(0.0, fb.Altura(info)) * mm;
 }
 
+// The lines of a wrapped cell in `width` pixels, as the detail band draws them one per line:
+// counted and drawn from the same layout, so a cell that runs on over pages loses no word.
+QStringList UReport_LinhasQuebradas(const QString &text, const QFont &font, double width, QPaintDevice *device)
+{
+    QStringList out;
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &paragrafo : plain.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragrafo, font, device);
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        int antes = int(out.size());
+        for (;;) {
+            QTextLine linha = layout.createLine();
+            if (!linha.isValid()) {
+                break;
+            }
+            linha.setLineWidth(width);
+            out << paragrafo.mid(linha.textStart(), linha.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (int(out.size()) == antes) {
+            out << QString();
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+bool TReportDesenhoInfo::NaFaixa(double topoMm, double alturaMm) const
+{
+    if (FaixaAlturaMm <= 0) {
+        return true;
+    }
+    constexpr double folga = 0.01;
+    return topoMm >= FaixaTopoMm - folga && topoMm + alturaMm <= FaixaTopoMm + FaixaAlturaMm + folga;
+}
 
 struct TReport::TImpl
 {
@@ -433,9 +477,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
         b.item = int(idx);
         b.page = fb.AlturaMm <= 0 && !fb.Altura;
         b.h = b.page ? area : UReport_AlturaLivre(fb, TReportRow{m_rows.get(), row}, device, m.mm);
-        if (b.h > area + 0.5) {
-            throw Exception(QStringLiteral("TReport.Prepare: \rA página não comporta o relatório."));
-        }
+        // A band taller than a page runs on over the next pages (pagination below cuts it).
         const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
         if (!bands.empty() && bands.back().kind == UReport_BandKind::Livre && bands.back().item == int(idx) &&
             cols > 1) {
@@ -522,10 +564,8 @@ int TReport::Prepare(QPagedPaintDevice &device)
             }
             const QString text = ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals);
             const double w = std::max(1.0, Columns[c].Width * m.mm - m.mm);
-            const QRectF need = QFontMetricsF(UReport_DetailFont(*this), &device)
-                                    .boundingRect(QRectF(0, 0, w, 1e9), int(Qt::TextWordWrap | Qt::AlignLeft), text);
-            const double lineH = QFontMetricsF(UReport_DetailFont(*this), &device).lineSpacing();
-            bands.back().lines = std::max(bands.back().lines, int(std::ceil(need.height() / std::max(1.0, lineH) - 0.01)));
+            const int linhas = int(UReport_LinhasQuebradas(text, UReport_DetailFont(*this), w, &device).size());
+            bands.back().lines = std::max(bands.back().lines, linhas);
         }
         for (size_t c = 0; c < Columns.size(); ++c) {
             if (Columns[c].Total && UReport_IsNumeric(Columns[c].Format)) {
@@ -563,6 +603,57 @@ int TReport::Prepare(QPagedPaintDevice &device)
         if (bands[b].kind == UReport_BandKind::Livre && bands[b].col > 0 && !d->pages.back().empty()) {
             bands[b].y = lastY;
             d->pages.back().push_back(std::move(bands[b]));
+            continue;
+        }
+        // A detail whose wrapped cells are taller than a page, and a measured free band taller
+        // than a page, run on: a piece fills what the page has left (a line of the detail at
+        // least, or the band's line pitch), the rest goes on over the next pages.
+        const bool detalheAlto = bands[b].kind == UReport_BandKind::Detail && bands[b].h > area + 0.5;
+        const bool livreAlto = bands[b].kind == UReport_BandKind::Livre && !bands[b].page && bands[b].h > area + 0.5;
+        if (detalheAlto || livreAlto) {
+            const TReportBandaLivre *fb = livreAlto ? &Bandas[size_t(bands[b].item)] : nullptr;
+            const double passo = detalheAlto ? m.rowH : (fb->PassoMm > 0 ? fb->PassoMm * m.mm : 0);
+            const auto cabe = [&](double espaco) {
+                if (passo <= 0) {
+                    return espaco;
+                }
+                return std::floor((espaco + 0.01) / passo) * passo;
+            };
+            const bool novaPaginaAlto = livreAlto && fb->NovaPagina && bands[b].linha == 0 && y > top + 0.5;
+            if (!d->pages.back().empty() &&
+                (pageDone || novaPaginaAlto || cabe(bottom - y) < std::max(passo, m.rowH) - 0.01)) {
+                d->pages.emplace_back();
+                y = top;
+            }
+            pageDone = false;
+            const double total = bands[b].h;
+            double feito = 0;
+            while (feito < total - 0.01) {
+                double parte = std::min(total - feito, cabe(bottom - y));
+                if (parte < 0.01) {
+                    // Not even one line on a whole page: the line is drawn cut rather than lost.
+                    parte = std::min(total - feito, bottom - y);
+                }
+                UReport_Band piece = bands[b];
+                piece.y = y;
+                piece.h = parte;
+                if (detalheAlto) {
+                    piece.lineFrom = int(std::lround(feito / m.rowH));
+                    piece.lines = std::max(1, int(std::lround(parte / m.rowH)));
+                    piece.h = piece.lines * m.rowH;
+                } else {
+                    piece.sliceTop = feito;
+                    piece.fullH = total;
+                }
+                lastY = y;
+                y += piece.h;
+                feito += piece.h;
+                d->pages.back().push_back(std::move(piece));
+                if (feito < total - 0.01) {
+                    d->pages.emplace_back();
+                    y = top;
+                }
+            }
             continue;
         }
         double need = bands[b].h;
@@ -673,7 +764,7 @@ void TReport::PaintPage(QPainter &p, int page)
     };
 
     const auto drawFree = [&](const TReportBandaLivre &fb, const TReportRow &r, int col, double top, double h,
-                              int linha) {
+                              int linha, double sliceTop = 0, double fullH = 0) {
         const int cols = fb.Lugar == TReportBandaLugar::PorLinha ? std::max(1, fb.Colunas) : 1;
         const double gap = fb.EspacoColunasMm * m.mm;
         const double w = std::max(0.0, (m.width - gap * (cols - 1)) / cols);
@@ -690,6 +781,19 @@ void TReport::PaintPage(QPainter &p, int page)
         p.save();
         p.scale(m.mm, m.mm);
         p.setClipRect(rect, Qt::IntersectClip);
+        if (fullH > 0) {
+            // A part of a band taller than the page: the band is drawn whole, shifted up so
+            // that this part stands in the page's place, and clipped to it.
+            info.FaixaTopoMm = sliceTop / m.mm;
+            info.FaixaAlturaMm = h / m.mm;
+            const QRectF inteiro(x / m.mm, (top - sliceTop) / m.mm, w / m.mm, fullH / m.mm);
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(Qt::NoBrush);
+            p.setFont(info.Fonte(8));
+            fb.Desenhar(p, inteiro, info);
+            p.restore();
+            return;
+        }
         p.setPen(QPen(Qt::black, 0));
         p.setBrush(Qt::NoBrush);
         p.setFont(info.Fonte(8));
@@ -777,9 +881,14 @@ void TReport::PaintPage(QPainter &p, int page)
                 const QString text =
                     ReportFormatValue(UReport_Cell(Columns[c], r), Columns[c].Format, Columns[c].Decimals);
                 if (Columns[c].WordWrap) {
-                    p.drawText(cellRect(c, b.y, b.lines), int(Columns[c].Align | Qt::AlignTop | Qt::TextWordWrap),
-                               text);
-                } else {
+                    // Laid out in the font the pages were counted with.
+                    const QStringList linhas = UReport_LinhasQuebradas(
+                        text, UReport_DetailFont(*this), std::max(1.0, Columns[c].Width * m.mm - m.mm), device);
+                    for (int k = 0; k < b.lines && b.lineFrom + k < linhas.size(); ++k) {
+                        p.drawText(cellRect(c, b.y + k * m.rowH), int(Columns[c].Align | Qt::AlignVCenter),
+                                   linhas.at(b.lineFrom + k));
+                    }
+                } else if (b.lineFrom == 0) {
                     UReport_Text(p, cellRect(c, b.y), Columns[c].Align, text);
                 }
             }
@@ -791,7 +900,8 @@ void TReport::PaintPage(QPainter &p, int page)
             paintTotals(b, SummaryCaption);
             break;
         case UReport_BandKind::Resumo: {
-            const TReportResumo &item = b.level < 0 ? Resumo[size_t(b.item)] : Groups[size_t(b.level)].Resumo[size_t(b.item)];
+            const TReportResumo &item =
+                b.level < 0 ? Resumo[size_t(b.item)] : Groups[size_t(b.level)].Resumo[size_t(b.item)];
             const double valueW = std::min(40 * m.mm, m.width / 2);
             p.setFont(UReport_Font(8));
             UReport_Text(p, QRectF(0, b.y, m.width - valueW - pad, m.rowH), Qt::AlignRight, item.Rotulo);
@@ -801,7 +911,7 @@ void TReport::PaintPage(QPainter &p, int page)
             break;
         }
         case UReport_BandKind::Livre:
-            drawFree(Bandas[size_t(b.item)], r, b.col, b.y, b.h, b.linha);
+            drawFree(Bandas[size_t(b.item)], r, b.col, b.y, b.h, b.linha, b.sliceTop, b.fullH);
             break;
         }
     }
@@ -930,12 +1040,18 @@ namespace {
 TReportCellKind UReport_Kind(TReportFormat f)
 {
     switch (f) {
-    case TReportFormat::Text: return TReportCellKind::Text;
-    case TReportFormat::Integer: return TReportCellKind::Integer;
-    case TReportFormat::Money: return TReportCellKind::Money;
-    case TReportFormat::Decimal: return TReportCellKind::Decimal;
-    case TReportFormat::Date: return TReportCellKind::Date;
-    case TReportFormat::DateTime: return TReportCellKind::DateTime;
+    case TReportFormat::Text:
+        return TReportCellKind::Text;
+    case TReportFormat::Integer:
+        return TReportCellKind::Integer;
+    case TReportFormat::Money:
+        return TReportCellKind::Money;
+    case TReportFormat::Decimal:
+        return TReportCellKind::Decimal;
+    case TReportFormat::Date:
+        return TReportCellKind::Date;
+    case TReportFormat::DateTime:
+        return TReportCellKind::DateTime;
     }
     return TReportCellKind::Text;
 }
@@ -998,7 +1114,8 @@ TReportTable TReport::Table()
                 l.Kind = TReportLineKind::Detail;
                 for (const TReportColumn &c : Columns) {
                     const QVariant v = UReport_Cell(c, r);
-                    l.Cells.push_back({UReport_Typed(v, c.Format, c.Decimals), ReportFormatValue(v, c.Format, c.Decimals)});
+                    l.Cells.push_back(
+                        {UReport_Typed(v, c.Format, c.Decimals), ReportFormatValue(v, c.Format, c.Decimals)});
                 }
                 break;
             case UReport_BandKind::Livre: {
@@ -1034,7 +1151,8 @@ TReportTable TReport::Table()
             case UReport_BandKind::GroupFooter:
             case UReport_BandKind::Summary:
                 l.Kind = b.kind == UReport_BandKind::Summary ? TReportLineKind::Summary : TReportLineKind::GroupFooter;
-                l.Caption = b.kind == UReport_BandKind::Summary ? SummaryCaption : Groups[size_t(b.level)].FooterCaption;
+                l.Caption =
+                    b.kind == UReport_BandKind::Summary ? SummaryCaption : Groups[size_t(b.level)].FooterCaption;
                 for (size_t c = 0; c < Columns.size(); ++c) {
                     if (Columns[c].Total && UReport_IsNumeric(Columns[c].Format)) {
                         const QVariant v = QVariant::fromValue(b.totals[c]);

@@ -20,6 +20,24 @@
 #include <memory>
 #include <vector>
 
+// The families printed pages use. The setup installs them (fonts-dejavu-core and
+// fonts-liberation, whose Sans and Mono have the widths of Arial and Courier New the layouts were
+// drawn for), so a report prints alike on every workstation whatever else the machine has.
+namespace FonteImpressao {
+inline QString Padrao()
+{
+    return QStringLiteral("DejaVu Sans");
+}
+inline QString Proporcional()
+{
+    return QStringLiteral("Liberation Sans");
+}
+inline QString Monoespacada()
+{
+    return QStringLiteral("Liberation Mono");
+}
+} // namespace FonteImpressao
+
 class QPageLayout;
 class QPaintDevice;
 class QPagedPaintDevice;
@@ -99,8 +117,8 @@ struct TReportColumn
     QString Field;        // read from the row source when no Getter is given
     TReportGetter Getter; // takes precedence over Field
     TReportFormat Format = TReportFormat::Text;
-    int Decimals = 2;   // for Money and Decimal
-    bool Total = false; // summed into the group footers and the summary (numeric formats)
+    int Decimals = 2;      // for Money and Decimal
+    bool Total = false;    // summed into the group footers and the summary (numeric formats)
     bool WordWrap = false; // a long text goes on to further lines of its band instead of being cut
 };
 
@@ -133,17 +151,26 @@ struct TReportGroup
 // What a free-form band is drawn with besides the painter and its rectangle.
 struct TReportDesenhoInfo
 {
-    TReportRow Row;      // the row it draws (index -1 for a band at the start with no rows)
-    int Pagina = 0;      // 0-based page it falls on
-    int Paginas = 1;     // pages of the report
-    int Coluna = 0;      // 0-based column of a band laid out in columns
-    int Linha = 0;       // 0-based line of a block drawn a line at a time (TReportBandaLivre::Linhas)
-    double PxPorMm = 1;  // device pixels in a millimetre (the painter is already scaled)
+    TReportRow Row;     // the row it draws (index -1 for a band at the start with no rows)
+    int Pagina = 0;     // 0-based page it falls on
+    int Paginas = 1;    // pages of the report
+    int Coluna = 0;     // 0-based column of a band laid out in columns
+    int Linha = 0;      // 0-based line of a block drawn a line at a time (TReportBandaLivre::Linhas)
+    double PxPorMm = 1; // device pixels in a millimetre (the painter is already scaled)
     // The device laid out or painted on: measure texts with QFontMetricsF(Fonte(...), Dispositivo).
     const QPaintDevice *Dispositivo = nullptr;
     // A font of `pt` points as it prints on the scaled painter (a plain QFont would come out
     // PxPorMm times too big); its metrics are in millimetres too.
     QFont Fonte(double pt, bool bold = false, const QString &family = QString()) const;
+    // A measured band taller than a page runs on over the pages it needs, each page showing the
+    // part of it from FaixaTopoMm (from the band's top) for FaixaAlturaMm; 0 for a band shown
+    // whole. The painter is clipped to that part; a band that draws lines of text draws on each
+    // page only the lines NaFaixa gives, so no line is printed twice.
+    double FaixaTopoMm = 0;
+    double FaixaAlturaMm = 0;
+    // Whether the piece from `topoMm` (from the band's top) `alturaMm` high belongs to the part
+    // of the band this page shows (always, for a band shown whole).
+    bool NaFaixa(double topoMm, double alturaMm) const;
 };
 
 // Draws a free-form band. The painter is scaled to millimetres with its origin at the top left
@@ -153,9 +180,9 @@ using TReportDesenho = std::function<void(QPainter &p, const QRectF &rect, const
 
 // Where a free-form band goes.
 enum class TReportBandaLugar {
-    Inicio,   // once, before the first row
-    PorLinha, // once per row (after the row's detail line when the report has columns)
-    Fim,      // once, after the totals and labelled values
+    Inicio,    // once, before the first row
+    PorLinha,  // once per row (after the row's detail line when the report has columns)
+    Fim,       // once, after the totals and labelled values
     Cabecalho, // at the top of every page, under the page header, in declaration order
 };
 
@@ -173,6 +200,9 @@ struct TReportBandaLivre
     std::function<double(const TReportDesenhoInfo &info)> Altura;
     // The band starts at the top of a page: a new one when something already stands on the current.
     bool NovaPagina = false;
+    // A measured band that draws lines of this height (millimetres): when it is taller than a
+    // page, its pages break between its lines. 0: they break where the page ends.
+    double PassoMm = 0;
     // A block that grows with its row, drawn a line at a time instead of by Desenhar: the row's
     // block is Linhas lines of AlturaMm each, every line a band of its own, so that a block
     // longer than a page runs on over the next pages (info.Linha tells DesenharLinha which one).
@@ -219,11 +249,11 @@ public:
     // Declaration.
     QString Titulo = QStringLiteral("Nome do relatorio");
     double TamanhoFonteTitulo = 12; // points, bold
-    QString Filtro;      // the filter line under the title
-    QStringList Empresa; // the company block (ReportCompanyLines)
-    QImage Logo;         // shown at the left of the company block when not null
-    QDateTime Momento;   // the date and time printed; the moment of Prepare when null
-    QString Rodape;      // the page footer's text (left), beside the page number
+    QString Filtro;                 // the filter line under the title
+    QStringList Empresa;            // the company block (ReportCompanyLines)
+    QImage Logo;                    // shown at the left of the company block when not null
+    QDateTime Momento;              // the date and time printed; the moment of Prepare when null
+    QString Rodape;                 // the page footer's text (left), beside the page number
     QString SummaryCaption = QStringLiteral("Total geral");
     bool Summary = true; // a summary band with the totals when any column totals
     std::vector<TReportColumn> Columns;
@@ -246,8 +276,8 @@ public:
     QColor CorZebrado = QColor(0xE8, 0xE8, 0xE8);
     // A detail line printed in bold when this gives true for its row (summary accounts).
     TReportGetter Negrito;
-    std::vector<TReportResumo> Resumo;      // labelled values at the end, after the totals
-    std::vector<TReportBandaLivre> Bandas;  // free-form bands
+    std::vector<TReportResumo> Resumo;     // labelled values at the end, after the totals
+    std::vector<TReportBandaLivre> Bandas; // free-form bands
 
     TReportColumn &AddColumn(const QString &caption, double widthMm, const QString &field,
                              TReportFormat format = TReportFormat::Text, Qt::Alignment align = Qt::AlignLeft);

@@ -8,10 +8,17 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPoint>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <algorithm>
+#include <QRect>
+#include <QScreen>
+#include <QSize>
 #include <QToolBar>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -27,6 +34,41 @@ TReportPreviewHook &UReportPreview_Hook()
 TReportPreviewHook SetReportPreviewHook(TReportPreviewHook hook)
 {
     return std::exchange(UReportPreview_Hook(), std::move(hook));
+}
+
+// A maximise request is not honoured everywhere (a dialog over the main window came up as a strip
+// a few lines high, its page fitted whole at a few per cent): the window is also given a size of
+// its own, and the page is fitted to the width, where a report is read. A roll (a receipt) fitted
+// to a whole screen's width would be a few letters a line: its window is about the page's width.
+void EnquadrarPreview(QPrintPreviewDialog &dlg, QWidget *parent)
+{
+    constexpr double UReportPreview_Rolo = 120; // mm: the widest roll of a counter printer is 112
+    constexpr int UReportPreview_Folga = 160;   // px: the scroll bar and the margins around the page
+    QScreen *tela = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const double larguraMm =
+        dlg.printer() ? dlg.printer()->pageLayout().fullRect(QPageLayout::Millimeter).width() : 210.0;
+    const bool rolo = larguraMm > 0 && larguraMm < UReportPreview_Rolo;
+    if (tela) {
+        const QRect livre = tela->availableGeometry();
+        int largura = std::max(livre.width() * 9 / 10, std::min(livre.width(), 800));
+        if (rolo) {
+            const int pagina = int(larguraMm / 25.4 * tela->logicalDotsPerInchX()) + UReportPreview_Folga;
+            largura = std::min(largura, std::max(pagina, std::min(livre.width(), 640)));
+        }
+        const QSize tamanho(largura, std::max(livre.height() * 9 / 10, std::min(livre.height(), 600)));
+        dlg.resize(tamanho);
+        dlg.move(livre.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2));
+    }
+    if (auto *pagina = dlg.findChild<QPrintPreviewWidget *>()) {
+        pagina->fitToWidth();
+    }
+    // The toolbar's fit buttons show the mode in use.
+    if (auto *botao = dlg.findChild<QAction *>(QStringLiteral("fitWidthAction"))) {
+        botao->setChecked(true);
+    }
+    if (!rolo) {
+        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    }
 }
 
 QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent)
@@ -76,7 +118,7 @@ QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent)
             SaveReportAs(report, file, kind);
         });
     }
-    dlg->setWindowState(dlg->windowState() | Qt::WindowMaximized);
+    EnquadrarPreview(*dlg, parent);
     return dlg;
 }
 

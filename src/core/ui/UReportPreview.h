@@ -14,7 +14,8 @@ class QWidget;
 class TReport;
 
 // The print flow: the hourglass while the rows are read and the pages counted; with no rows
-// the warning "Não existe dados para exibir." and false; otherwise the preview (maximised),
+// the warning "Não existe dados para exibir." and false; otherwise the preview (maximised, at
+// least most of the screen, the page fitted to its width),
 // modal or not, and true. A failure raises "Erro ao Imprimir Relatório " + caption + ".\r" +
 // the message. A preview that is not modal closes with `parent` and needs `report` alive.
 // With `semLinhasMostra` a report without rows is previewed too (its bands at the end stand alone).
@@ -24,6 +25,10 @@ bool PrintReport(TReport &report, QWidget *parent, const QString &caption, bool 
 // render it to a PDF file). An empty function brings the preview back; the previous one is returned.
 using TReportPreviewHook = std::function<void(TReport &report, QWidget *parent, bool modal)>;
 TReportPreviewHook SetReportPreviewHook(TReportPreviewHook hook);
+
+// Sizes and zooms a preview before it is shown: the page fitted to the width, the window
+// maximised and at least most of its screen; a roll's (a receipt's) window about the page's width.
+void EnquadrarPreview(QPrintPreviewDialog &dlg, QWidget *parent);
 
 // The preview dialog of a prepared report (not shown yet); it is deleted when closed.
 QPrintPreviewDialog *CreateReportPreview(TReport &report, QWidget *parent);

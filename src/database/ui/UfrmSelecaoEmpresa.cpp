@@ -1,10 +1,10 @@
 #include "database/ui/UfrmSelecaoEmpresa.h"
 
-#include "core/ui/ComboBoxEx2.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
 #include "core/UIniFile.h"
 #include "core/UMensagens.h"
+#include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
 
 #include <QDir>
@@ -35,7 +35,9 @@ TfrmSelecaoEmpresa::TfrmSelecaoEmpresa(QWidget *parent) : QDialog(parent)
     btnSair->setObjectName(QStringLiteral("btnSair"));
     TimerFechaForm = new QTimer(this);
     TimerFechaForm->setObjectName(QStringLiteral("TimerFechaForm"));
-    TimerFechaForm->setInterval(1000);
+    // A locked list confirms itself as soon as the dialog's loop runs: nothing to wait for.
+    TimerFechaForm->setInterval(0);
+    TimerFechaForm->setSingleShot(true);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(lblConfiguracoes, 0, 0);
@@ -143,6 +145,12 @@ void TfrmSelecaoEmpresa::btnGerarClick()
 
 bool SelecionarEmpresa(QString &arquivo)
 {
+    // With one settings file or none there is no choice to offer: no dialog at the start.
+    const QStringList arquivos = TfrmSelecaoEmpresa::ListarArquivosCfg(ProgramFolder());
+    if (arquivos.size() <= 1) {
+        arquivo = arquivos.value(0);
+        return true;
+    }
     TfrmSelecaoEmpresa dialog;
     if (dialog.exec() != QDialog::Accepted) {
         return false;

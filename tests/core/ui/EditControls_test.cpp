@@ -1,3 +1,4 @@
+#include "core/IFieldBinding.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -8,7 +9,6 @@
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
-#include "core/IFieldBinding.h"
 #include "core/ui/RadioGroupEx.h"
 #include "core/ui/SpinEditEx.h"
 #include "core/ui/TreeViewEx.h"
@@ -171,6 +171,45 @@ TEST(EditControls, NumericEditRefusesLetters)
     EXPECT_DOUBLE_EQ(edit->Value(), -12.5);
     edit->SetValue(3);
     EXPECT_EQ(edit->text(), QStringLiteral("3,00"));
+}
+
+// Amounts typed as people type them: over the selected value, in front of it, a second comma.
+TEST(EditControls, NumericEditTypedEntries)
+{
+    struct Case
+    {
+        const char *nome;
+        int decimais;
+        const char *inicial;
+        int cursor; // -1: the value as selected on entering
+        const char *typed;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"over the selected zero", 2, "0,00", -1, "39,90", "39,90"},
+        {"in front of the zero", 2, "0,00", 0, "39,90", "39,90"},
+        {"in the middle of an amount", 2, "100,00", 1, ",5", "1,5"},
+        {"a second comma after the first", 2, "12,34", 5, ",", "12,34"},
+        {"a comma over a selection holding the comma", 2, "12,34", -1, ",5", ",5"},
+        {"whole numbers over the selected value", 0, "30", -1, "30", "30"},
+        {"no comma in whole numbers", 0, "30", -1, "3,0", "30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        auto *edit = new TEditNumericEx;
+        Screen s(edit);
+        edit->SetDecimais(c.decimais);
+        edit->setText(QString::fromLatin1(c.inicial));
+        s.other->setFocus();
+        WAIT_TRUE(s.other->hasFocus());
+        edit->setFocus(Qt::TabFocusReason);
+        WAIT_EQ(edit->selectedText(), QString::fromLatin1(c.inicial));
+        if (c.cursor >= 0) {
+            edit->setCursorPosition(c.cursor);
+        }
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+    }
 }
 
 struct NumericCase
@@ -576,9 +615,9 @@ TEST(EditControls, DateEditTypedTextThatIsNoDateBecomesToday)
         const char *label;
         const char *format;
         const char *keys;
-        bool clear;  // Delete on the whole text before typing
-        bool enter;  // left with Enter instead of a focus change
-        bool error;  // the icon while the text stands typed
+        bool clear; // Delete on the whole text before typing
+        bool enter; // left with Enter instead of a focus change
+        bool error; // the icon while the text stands typed
         QDate expected;
         QTime time; // checked where the edit shows the time
     };
@@ -591,7 +630,8 @@ TEST(EditControls, DateEditTypedTextThatIsNoDateBecomesToday)
         {"half typed", "dd/MM/yyyy", "0505", false, false, true, today, QTime()},
         {"letters refused", "dd/MM/yyyy", "1x0a0520z23", false, false, false, QDate(2023, 5, 10), QTime()},
         {"empty text", "dd/MM/yyyy", "", true, false, true, today, QTime()},
-        {"date and time kept", "dd/MM/yyyy HH:mm", "310120241730", false, false, false, QDate(2024, 1, 31), QTime(17, 30)},
+        {"date and time kept", "dd/MM/yyyy HH:mm", "310120241730", false, false, false, QDate(2024, 1, 31),
+         QTime(17, 30)},
         {"date and time, impossible day", "dd/MM/yyyy HH:mm", "31022024 1730", false, false, true, today, held},
     };
     for (const Case &c : cases) {
@@ -678,12 +718,9 @@ TEST(EditControls, DateMaskFollowsTheDisplayFormat)
         const char *mask;
     };
     const Case cases[] = {
-        {"dd/MM/yyyy", "##/##/####"},
-        {"dd/MM/yyyy HH:mm", "##/##/#### ##:##"},
-        {"dd/MM", "##/##"},
-        {"d/M/yyyy", ""},
-        {"dd MMM yyyy", ""},
-        {"dd/MM/yyyy 'às' HH:mm", ""},
+        {"dd/MM/yyyy", "##/##/####"}, {"dd/MM/yyyy HH:mm", "##/##/#### ##:##"},
+        {"dd/MM", "##/##"},           {"d/M/yyyy", ""},
+        {"dd MMM yyyy", ""},          {"dd/MM/yyyy 'às' HH:mm", ""},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TDateEditEx::MaskOf(QString::fromUtf8(c.format)), QString::fromLatin1(c.mask)) << c.format;

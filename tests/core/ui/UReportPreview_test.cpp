@@ -8,10 +8,22 @@
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPointF>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QSizeF>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace Teste_UReportPreview {
@@ -246,6 +258,49 @@ TEST_F(ReportSaveTest, LandscapePagesAndWrappedTextsInPrint)
     const QString pdf2 = Save(cut, QStringLiteral("c.pdf"));
     EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {pdf2}).contains(QStringLiteral("595 x 842 pts")));
     EXPECT_FALSE(RunTool(QStringLiteral("pdftotext"), {pdf2, QStringLiteral("-")}).contains(QStringLiteral("toda")));
+}
+
+// A preview is sized and zoomed before it shows: a sheet maximised at the page's width, a roll
+// (a receipt) in a window about its width, never a strip at a few per cent.
+TEST(EnquadrarPreview, ASheetFillsTheScreenAndARollKeepsItsWidth)
+{
+    struct Caso
+    {
+        const char *nome;
+        QSizeF pagina; // mm
+        bool maximizada;
+    };
+    const Caso casos[] = {
+        {"A4", QSizeF(210, 297), true},
+        {"an 80 mm roll", QSizeF(80, 297), false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setPageSize(QPageSize(c.pagina, QPageSize::Millimeter));
+        QPrintPreviewDialog dlg(&impressora);
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [](QPrinter *p) {
+            QPainter pintor(p);
+            pintor.drawText(QPointF(100, 100), QStringLiteral("CUPOM"));
+        });
+        EnquadrarPreview(dlg, nullptr);
+        const QRect livre = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(c.maximizada, bool(dlg.windowState() & Qt::WindowMaximized));
+        EXPECT_GE(dlg.height(), livre.height() * 8 / 10);
+        EXPECT_LE(dlg.width(), livre.width());
+        EXPECT_GE(dlg.width(), c.maximizada ? livre.width() * 8 / 10 : 440);
+        auto *pagina = dlg.findChild<QPrintPreviewWidget *>();
+        ASSERT_NE(nullptr, pagina);
+        EXPECT_EQ(QPrintPreviewWidget::FitToWidth, pagina->zoomMode());
+        dlg.show();
+        // The page across the view: its width at the zoom is most of the view's width.
+        const auto larguraPx = [&] { return c.pagina.width() / 25.4 * pagina->logicalDpiX() * pagina->zoomFactor(); };
+        QTest::qWaitFor([&] { return larguraPx() > pagina->width() * 0.6; }, 5000);
+        EXPECT_EQ(QPrintPreviewWidget::FitToWidth, pagina->zoomMode());
+        EXPECT_GT(larguraPx(), pagina->width() * 0.6) << pagina->zoomFactor();
+        EXPECT_LE(larguraPx(), pagina->width()) << pagina->zoomFactor();
+        dlg.close();
+    }
 }
 
 } // namespace Teste_UReportPreview

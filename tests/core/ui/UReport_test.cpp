@@ -445,11 +445,16 @@ protected:
 
 std::vector<Venda> UReportTest_Vendas()
 {
-    return {{QStringLiteral("Centro"), QStringLiteral("Ana"), QDate(2024, 3, 1), Currency::fromBrazilian(QStringLiteral("10,00"))},
-            {QStringLiteral("Centro"), QStringLiteral("Bruno"), QDate(2024, 3, 2), Currency::fromBrazilian(QStringLiteral("20,50"))},
-            {QStringLiteral("Centro"), QStringLiteral("Carla"), QDate(2024, 3, 3), Currency::fromBrazilian(QStringLiteral("5,25"))},
-            {QStringLiteral("Norte"), QStringLiteral("Davi"), QDate(2024, 3, 4), Currency::fromBrazilian(QStringLiteral("1,00"))},
-            {QStringLiteral("Norte"), QStringLiteral("Eva"), QDate(2024, 3, 5), Currency::fromBrazilian(QStringLiteral("3,00"))}};
+    return {{QStringLiteral("Centro"), QStringLiteral("Ana"), QDate(2024, 3, 1),
+             Currency::fromBrazilian(QStringLiteral("10,00"))},
+            {QStringLiteral("Centro"), QStringLiteral("Bruno"), QDate(2024, 3, 2),
+             Currency::fromBrazilian(QStringLiteral("20,50"))},
+            {QStringLiteral("Centro"), QStringLiteral("Carla"), QDate(2024, 3, 3),
+             Currency::fromBrazilian(QStringLiteral("5,25"))},
+            {QStringLiteral("Norte"), QStringLiteral("Davi"), QDate(2024, 3, 4),
+             Currency::fromBrazilian(QStringLiteral("1,00"))},
+            {QStringLiteral("Norte"), QStringLiteral("Eva"), QDate(2024, 3, 5),
+             Currency::fromBrazilian(QStringLiteral("3,00"))}};
 }
 
 } // namespace
@@ -513,7 +518,8 @@ TEST_F(ReportHookTest, AWholePageBandPerRowDrawsEachRowOnItsOwnPage)
     ASSERT_EQ(pages.size(), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("RECIBO")));
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Recebi(emos) de: ") + vendas[size_t(i)].cliente)) << pages[i].toStdString();
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Recebi(emos) de: ") + vendas[size_t(i)].cliente))
+            << pages[i].toStdString();
         EXPECT_TRUE(pages[i].contains(QStringLiteral("folha %1/5").arg(i + 1)));
         EXPECT_FALSE(pages[i].contains(QStringLiteral("Página")));
     }
@@ -629,10 +635,14 @@ TEST_F(ReportHookTest, LabelledValuesCloseGroupsAndTheReport)
         return QVariant::fromValue(ReportSomar(rows, QStringLiteral("valor"), first, last));
     });
     const QString text = PdfText(Print(r, QStringLiteral("resumo.pdf")));
-    const QStringList order = {QStringLiteral("Carla"),          QStringLiteral("Total da loja"),
-                               QStringLiteral("Vendas da loja: 3"), QStringLiteral("Eva"),
-                               QStringLiteral("Total da loja"),  QStringLiteral("Vendas da loja: 2"),
-                               QStringLiteral("Total geral"),    QStringLiteral("Quantidade de vendas: 5"),
+    const QStringList order = {QStringLiteral("Carla"),
+                               QStringLiteral("Total da loja"),
+                               QStringLiteral("Vendas da loja: 3"),
+                               QStringLiteral("Eva"),
+                               QStringLiteral("Total da loja"),
+                               QStringLiteral("Vendas da loja: 2"),
+                               QStringLiteral("Total geral"),
+                               QStringLiteral("Quantidade de vendas: 5"),
                                QStringLiteral("Total em dinheiro: 39,75")};
     const QString flat = text.simplified();
     qsizetype at = 0;
@@ -660,8 +670,11 @@ TEST_F(ReportHookTest, ShadingMarksEveryOtherLineFromEachGroupHeader)
     };
     // Five lines: the 2nd and the 4th; with the groups (3 and 2 lines) the 2nd of each group.
     // Shaded from the first line: the 1st, 3rd and 5th; with the groups the 1st and 3rd, then the 1st.
-    const Case cases[] = {{false, false, false, 0}, {true, false, false, 2}, {true, true, false, 2},
-                          {true, false, true, 3},   {true, true, true, 3}};
+    const Case cases[] = {{false, false, false, 0},
+                          {true, false, false, 2},
+                          {true, true, false, 2},
+                          {true, false, true, 3},
+                          {true, true, true, 3}};
     const std::vector<Venda> vendas = UReportTest_Vendas();
     int i = 0;
     for (const Case &c : cases) {
@@ -703,10 +716,11 @@ TEST_F(ReportHookTest, PageBandsRepeatOnEveryPageAndMeasuredBandsGrow)
         },
         TReportBandaLugar::Cabecalho);
     // Each row as tall as its number of lines: 10 mm a line, measured as the report is laid out.
-    TReportBandaLivre &linha = r.AddBandaLivre(5, [&linhas](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
-        linhas.push_back(rect);
-        p.drawText(rect, Qt::AlignLeft, info.Row[QStringLiteral("cliente")].toString());
-    });
+    TReportBandaLivre &linha =
+        r.AddBandaLivre(5, [&linhas](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+            linhas.push_back(rect);
+            p.drawText(rect, Qt::AlignLeft, info.Row[QStringLiteral("cliente")].toString());
+        });
     linha.Altura = [](const TReportDesenhoInfo &info) {
         EXPECT_NE(info.Dispositivo, nullptr);
         return 10.0 * (info.Row.index + 1);
@@ -778,6 +792,104 @@ TEST_F(ReportHookTest, ABlockDrawnALineAtATimeRunsOnOverThePagesItNeeds)
     EXPECT_EQ(pagina(QStringLiteral("Bloco 1 linha 000")), pagina(QStringLiteral("Bloco 1 linha 001")));
     EXPECT_GT(pagina(QStringLiteral("Bloco 1 linha 000")), pagina(QStringLiteral("Bloco 0 linha 002")));
     EXPECT_GT(pagina(QStringLiteral("Bloco 2 linha 000")), pagina(QStringLiteral("Bloco 1 linha 179")));
+}
+
+// The words a text of `n` words is made of, each one unique and in order ("w0001a" ...).
+QStringList UReportTest_Palavras(int n, const char *prefixo)
+{
+    QStringList l;
+    for (int i = 0; i < n; ++i) {
+        l << QStringLiteral("%1%2").arg(QLatin1String(prefixo)).arg(i, 4, 10, QLatin1Char('0'));
+    }
+    return l;
+}
+
+// Every word once, in order, in the text pdftotext read back.
+void UReportTest_EmOrdem(const QString &texto, const QStringList &palavras)
+{
+    const QStringList lidas = texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    qsizetype at = 0;
+    int faltam = 0;
+    for (const QString &w : palavras) {
+        const qsizetype i = lidas.indexOf(w, at);
+        if (i < 0) {
+            ++faltam;
+            continue;
+        }
+        at = i + 1;
+    }
+    EXPECT_EQ(0, faltam) << "of " << palavras.size();
+    for (const QString &w : palavras) {
+        EXPECT_EQ(1, lidas.count(w)) << w.toStdString();
+        if (lidas.count(w) != 1) {
+            break;
+        }
+    }
+}
+
+TEST_F(ReportHookTest, AWrappedCellTallerThanAPageRunsOnOverTheNextPages)
+{
+    // A process item's description of 3000 words between two short rows.
+    const QStringList palavras = UReportTest_Palavras(3000, "w");
+    const QStringList textos = {QStringLiteral("antes"), palavras.join(QLatin1Char(' ')), QStringLiteral("depois")};
+    TReport r;
+    r.Titulo = QStringLiteral("Processos");
+    r.Momento = QDateTime(QDate(2026, 12, 25), QTime(9, 0));
+    r.SetRows(std::make_unique<TFuncRows>([] { return 3; },
+                                          [textos](int row, const QString &field) -> QVariant {
+                                              if (field == QLatin1String("item")) {
+                                                  return row + 1;
+                                              }
+                                              return textos.at(row);
+                                          }));
+    r.AddColumn(QStringLiteral("Item"), 15, QStringLiteral("item"), TReportFormat::Integer);
+    r.AddColumn(QStringLiteral("Descrição"), 105, QStringLiteral("descricao")).WordWrap = true;
+    const QString text = PdfText(Print(r, QStringLiteral("celula.pdf")));
+    ASSERT_GT(r.PageCount(), 2);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(r.PageCount(), pages.size());
+    for (int p = 0; p < r.PageCount(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(r.PageCount()))) << p;
+    }
+    UReportTest_EmOrdem(text, QStringList{QStringLiteral("antes")} + palavras + QStringList{QStringLiteral("depois")});
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("w0000")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("w2999")));
+}
+
+TEST_F(ReportHookTest, AMeasuredFreeBandTallerThanAPageRunsOnOverTheNextPages)
+{
+    // A block of 400 lines of 4 mm, measured as the report is laid out, after a short one.
+    const QStringList palavras = UReportTest_Palavras(400, "L");
+    TReport r;
+    r.Titulo = QStringLiteral("Observações");
+    r.Momento = QDateTime(QDate(2026, 12, 25), QTime(9, 0));
+    r.SetRows(std::make_unique<TFuncRows>([] { return 2; }, [](int, const QString &) { return QVariant(); }));
+    TReportBandaLivre &b =
+        r.AddBandaLivre(0, [palavras](QPainter &p, const QRectF &rect, const TReportDesenhoInfo &info) {
+            const int n = info.Row.index == 0 ? 3 : int(palavras.size());
+            p.setFont(info.Fonte(8));
+            for (int i = 0; i < n; ++i) {
+                if (!info.NaFaixa(i * 4.0, 4.0)) {
+                    continue;
+                }
+                const QString texto = info.Row.index == 0 ? QStringLiteral("curta%1").arg(i) : palavras.at(i);
+                p.drawText(QRectF(rect.left(), rect.top() + i * 4.0, rect.width(), 4.0),
+                           Qt::AlignLeft | Qt::AlignVCenter, texto);
+            }
+        });
+    b.Altura = [](const TReportDesenhoInfo &info) { return info.Row.index == 0 ? 12.0 : 1600.0; };
+    b.PassoMm = 4;
+    const QString text = PdfText(Print(r, QStringLiteral("faixa.pdf")));
+    ASSERT_GE(r.PageCount(), 6);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(r.PageCount(), pages.size());
+    for (int p = 0; p < r.PageCount(); ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(r.PageCount()))) << p;
+    }
+    UReportTest_EmOrdem(
+        text, QStringList{QStringLiteral("curta0"), QStringLiteral("curta1"), QStringLiteral("curta2")} + palavras);
+    // The long block starts under the short one, on the first page.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("L0000")));
 }
 
 } // namespace Teste_UReport

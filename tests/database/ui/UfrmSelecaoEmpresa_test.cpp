@@ -1,12 +1,13 @@
 // The company choice: which settings files it lists, what it preselects, when it confirms
 // itself and what it remembers in empresa.ini.
 #include "ScriptedPresenter.h"
-#include "core/ui/ComboBoxEx2.h"
 #include "core/FileUtils.h"
 #include "core/UIniFile.h"
+#include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
 #include "database/ui/UfrmSelecaoEmpresa.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -68,8 +69,8 @@ TEST_F(SelecaoEmpresaTest, IndexOfAFileIsZeroWhenItIsNotListed)
     EXPECT_EQ(TfrmSelecaoEmpresa::IndiceDoArquivo(QStringLiteral("/gone/ZUVO.cfg"), list), 0);
 }
 
-// With one file or none the list is locked and the timer confirms one second later without
-// touching empresa.ini.
+// With one file or none the list is locked and the timer confirms as soon as the dialog's loop
+// runs, without touching empresa.ini.
 TEST_F(SelecaoEmpresaTest, ConfirmsItselfWithOneFileOrNone)
 {
     struct Case
@@ -89,7 +90,7 @@ TEST_F(SelecaoEmpresaTest, ConfirmsItselfWithOneFileOrNone)
         ASSERT_TRUE(cb && timer);
         EXPECT_FALSE(cb->isEnabled());
         EXPECT_TRUE(timer->isActive());
-        EXPECT_EQ(timer->interval(), 1000);
+        EXPECT_EQ(timer->interval(), 0);
         EXPECT_EQ(dlg.result(), 0);
         dlg.TimerFechaFormTimer();
         EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
@@ -100,10 +101,44 @@ TEST_F(SelecaoEmpresaTest, ConfirmsItselfWithOneFileOrNone)
 
 TEST_F(SelecaoEmpresaTest, TheTimerItselfEndsTheModalDialog)
 {
-    const QString path = touch(QStringLiteral("ZUVO.cfg"));
-    QString chosen;
-    ASSERT_TRUE(SelecionarEmpresa(chosen));
-    EXPECT_EQ(chosen, path);
+    touch(QStringLiteral("ZUVO.cfg"));
+    TfrmSelecaoEmpresa dlg;
+    dlg.open();
+    EXPECT_TRUE(dlg.isVisible());
+    for (int i = 0; i < 1000 && dlg.result() != QDialog::Accepted; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+// The start asks only when there is a choice: with one settings file or none no dialog shows.
+TEST_F(SelecaoEmpresaTest, TheStartShowsNoDialogWithoutAChoice)
+{
+    struct Case
+    {
+        const char *file;
+    };
+    const Case cases[] = {{"ZUVO.cfg"}, {nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "none");
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        const QString path = c.file ? touch(QLatin1String(c.file)) : QString();
+        // A dialog run modally would let this run while it shows.
+        bool mostrou = false;
+        QTimer::singleShot(0, [&mostrou] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                mostrou = mostrou || (qobject_cast<TfrmSelecaoEmpresa *>(w) && w->isVisible());
+            }
+        });
+        QString chosen = QStringLiteral("<unset>");
+        ASSERT_TRUE(SelecionarEmpresa(chosen));
+        EXPECT_EQ(chosen, path);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mostrou);
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("empresa.ini"))));
+    }
 }
 
 TEST_F(SelecaoEmpresaTest, TwoFilesWaitForTheUserAndRememberTheChoice)
