@@ -14,6 +14,8 @@
 #include "clinic/ui/uLstLotes.h"
 #include "clinic/ui/uLstPlanoVacinacao.h"
 #include "core/Currency.h"
+#include "core/ErrorLog.h"
+#include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
@@ -847,30 +849,60 @@ void RegistrarTelas(TMenuPrincipal &m)
     // Manutenção
     Tela<TfrmConfiguracoesLivres>(m, "ConfiguracoesLivres1",
                                   [&m] { return new TfrmConfiguracoesLivres(m.ConexaoAtual()); });
-    // The system settings ask their password first: the shop's own, set by its first
-    // administrator, else the day's support code. Before any login they are the one screen of the
-    // menu, for the connection a login needs.
-    m.RegistrarTela(QStringLiteral("Configuracoes1"),
-                    QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()), [&m] {
-                        QString senha;
-                        const bool digitada = InputPasswordBox(QStringLiteral("Configurações"),
-                                                               QStringLiteral("Por favor digite a senha."),
-                                                               QString(), senha);
-                        bool confere = false;
-                        try {
-                            confere = digitada && SenhaSuporteConfere(m.ConexaoAtual(), senha);
-                        } catch (const Exception &) {
-                            // No connection set yet: only the day's support code can open them.
-                            confere = digitada && !senha.isEmpty() && senha == GetDailySupportPassword();
-                        }
-                        if (!confere) {
-                            ShowMessageBox(QStringLiteral("Somente o suporte técnico tem acesso."),
-                                           QStringLiteral("Acesso restrito"), MsgFlags::Error);
-                            return;
-                        }
-                        MDI.CriaForm<TfrmConfiguracoes>();
-                    });
-    // The POS terminals list has no menu item: the SAT tab of the settings opens it.
+    // The system settings ask their password first: the shop's own, set by an administrator
+    // (at the first login or on the users screen), else the day's support code. Before any login
+    // they are the one screen of the menu, for the connection a login needs. After a few wrong
+    // entries each further one waits longer, and every wrong entry is logged.
+    m.RegistrarTela(
+        QStringLiteral("Configuracoes1"), QString::fromLatin1(TfrmConfiguracoes::staticMetaObject.className()), [&m] {
+            const QString caption = QStringLiteral("Acesso restrito");
+            const auto registrar = [](const QString &texto) {
+                if (TUserControl *uc = UserControlAtual()) {
+                    uc->Log(texto, 1);
+                }
+                try {
+                    WriteErrorLog(texto);
+                } catch (const Exception &) {
+                    // The database log above still has it.
+                }
+            };
+            TTentativasSenhaSuporte tentativas;
+            if (const int espera = tentativas.SegundosDeEspera(); espera > 0) {
+                registrar(QStringLiteral("Configurações: tentativa recusada durante a espera de %1 s").arg(espera));
+                ShowMessageBox(QStringLiteral("Muitas tentativas com a senha errada.\rAguarde %1 "
+                                              "segundos para tentar de novo.")
+                                   .arg(espera),
+                               caption, MsgFlags::Error);
+                return;
+            }
+            QString senha;
+            if (!InputPasswordBox(QStringLiteral("Configurações"), QStringLiteral("Por favor digite a senha."),
+                                  QString(), senha)) {
+                return;
+            }
+            bool confere = false;
+            try {
+                confere = SenhaSuporteConfere(m.ConexaoAtual(), senha);
+            } catch (const Exception &) {
+                // No connection set yet: only the day's support code can open them.
+                confere = !senha.isEmpty() && senha == GetDailySupportPassword();
+            }
+            if (!confere) {
+                const int espera = tentativas.RegistrarErro();
+                registrar(
+                    QStringLiteral("Configurações: senha incorreta (%1ª tentativa errada)").arg(tentativas.Erros()));
+                QString texto = QStringLiteral("Senha incorreta.");
+                if (espera > 0) {
+                    texto += QStringLiteral("\rAguarde %1 segundos para tentar de novo.").arg(espera);
+                }
+                ShowMessageBox(texto, caption, MsgFlags::Error);
+                return;
+            }
+            tentativas.RegistrarAcerto();
+            MDI.CriaForm<TfrmConfiguracoes>();
+        });
+    // The POS terminals list: from its menu item and from the SAT tab of the settings.
+    Tela<TlstMaquinetaPOS>(m, "MaquinetasPOS1");
     TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });

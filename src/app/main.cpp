@@ -1,5 +1,6 @@
-// The program's start: the splash with its animation played once, the data module and its start
-// check (company, connection, migration), then the main window and the message loop.
+// The program's start: the splash shown while the data module runs its start check (company,
+// connection, migration), then the main window and the message loop.
+#include "app/UEmissorProprioNFe.h"
 #include "app/UEmissoresNFe.h"
 #include "app/UTelas.h"
 #include "core/UConexao.h"
@@ -12,20 +13,19 @@
 #include "devices/UControleCaixa.h"
 #include "devices/USat.h"
 #include "devices/USatFactory.h"
+#include "devices/UTEFFactory.h"
 #include "devices/ui/UDialogosSiTef.h"
 #include "devices/ui/UExtratoCFePagina.h"
 #include "devices/ui/USpooler.h"
 #include "fiscal/ui/UDANFEImpressao.h"
-#include "app/UEmissorProprioNFe.h"
-#include "devices/UTEFFactory.h"
 #include "shell/ui/UAplicacao.h"
 #include "shell/ui/UPrincipal.h"
 #include "shell/ui/UfrmAbertura.h"
 
 #include "core/Exception.h"
-#include "core/ui/FileUtilsWidgets.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ui/FileUtilsWidgets.h"
 #include "core/ui/UMensagensQt.h"
 
 #include <QApplication>
@@ -39,7 +39,6 @@ int main(int argc, char *argv[])
 {
     // Floating-point exceptions stay masked, as they are by default on this platform:
     // arithmetic on invalid values gives infinities and not-a-number values, never a trap.
-    AguardandoAbertura = true;
     // A handler's error that nothing else caught is logged and shown; the program goes on.
     TAplicacao app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(KELMORA_VERSION));
@@ -59,14 +58,9 @@ int main(int argc, char *argv[])
     frmAbertura = splash.get();
     splash->show();
     SetStatusLabel(splash->Label1);
-    // No database work before the opening animation has played to its end.
-    if (AguardandoAbertura) {
-        QEventLoop espera;
-        QObject::connect(splash.get(), &TfrmAbertura::AnimacaoTerminada, &espera, &QEventLoop::quit);
-        if (AguardandoAbertura) {
-            espera.exec();
-        }
-    }
+    // The splash shows while the data module connects and checks the database; the start never
+    // waits for its animation. One pass of the event loop paints it first.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::setApplicationName(QStringLiteral("Kelmora"));
 
     TDM1 dm;

@@ -131,9 +131,17 @@ void TcalcularImpostos::Calcular()
     fICMS.BC = CalcImpPercentual(BaseBrutaICMS(), Currency(100) - fICMS.PercentRed);
     fICMS.Valor = CalcImpPercentual(fICMS.BC, fICMS.Aliquota);
 
-    // Margin and reduction are both taken on the unreduced base, IPI included.
+    // The ST base is the operation's amount with the IPI, raised by the margin and then reduced
+    // (LC 87/96 art. 8 II; NF-e layout 4.00, pMVAST and pRedBCST of N10: the reduction applies to
+    // the base the margin gave): B x (100 + MVA) / 100 x (100 - reduction) / 100, rounded once.
+    // 100.00 with 40 % and 20 % is 112.00, not 100 + 40 - 20.
     const Currency baseST = CalcImpSoma({{1, BaseBrutaICMS()}, {1, fIPI.Valor}});
-    fICMSST.BC = CalcImpPercentual(baseST, Currency(100) + fICMSST.PercentAgr - fICMSST.PercentRed);
+    const __int128 fatorMargem = (Currency(100) + fICMSST.PercentAgr).raw();
+    const __int128 fatorReducao = (Currency(100) - fICMSST.PercentRed).raw();
+    const __int128 centoPorCento = __int128(Currency::Scale) * 100;
+    fICMSST.BC = TCalculo::Arredondamento(
+        CalcImpQuociente(__int128(baseST.raw()) * fatorMargem * fatorReducao, centoPorCento * centoPorCento),
+        CalcImpDuasCasas);
     const Currency st = CalcImpSoma({{1, CalcImpPercentual(fICMSST.BC, fICMSST.Aliquota)}, {-1, fICMS.Valor}});
     fICMSST.Valor = st < Currency() ? Currency() : st;
 

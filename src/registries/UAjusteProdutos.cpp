@@ -17,21 +17,51 @@ namespace {
 // The columns of produtos that the bulk updates may set.
 const QStringList &UAjusteProdutos_Colunas()
 {
-    static const QStringList colunas = {
-        QStringLiteral("ncm"), QStringLiteral("cest"), QStringLiteral("valCompra"), QStringLiteral("valVenda"),
-        QStringLiteral("IAT"), QStringLiteral("tpManufatura"), QStringLiteral("EstoqueMin"), QStringLiteral("un"),
-        QStringLiteral("origemEnt"), QStringLiteral("cstICMSEnt"), QStringLiteral("pRedICMSEnt"),
-        QStringLiteral("pICMSEnt"), QStringLiteral("pRedICMSSTEnt"), QStringLiteral("pAgrICMSSTEnt"),
-        QStringLiteral("pICMSSTEnt"), QStringLiteral("cstPISEnt"), QStringLiteral("pPISEnt"),
-        QStringLiteral("cstCOFINSEnt"), QStringLiteral("pCOFINSEnt"), QStringLiteral("natComtribuicaoEstPIS"),
-        QStringLiteral("natComtribuicaoEstCOFINS"), QStringLiteral("cstIPIEnt"), QStringLiteral("pIPIEnt"),
-        QStringLiteral("origem"), QStringLiteral("cstICMS"), QStringLiteral("pRedICMS"), QStringLiteral("pICMS"),
-        QStringLiteral("pRedICMSST"), QStringLiteral("pAgrICMSST"), QStringLiteral("pICMSST"),
-        QStringLiteral("cstPIS"), QStringLiteral("pPIS"), QStringLiteral("idNatReceitaPIS"),
-        QStringLiteral("natReceitaPIS"), QStringLiteral("cstCOFINS"), QStringLiteral("pCOFINS"),
-        QStringLiteral("idNatReceitaCOFINS"), QStringLiteral("natReceitaCOFINS"), QStringLiteral("natCreditoEstPIS"),
-        QStringLiteral("natCreditoEstCOFINS"), QStringLiteral("cstIPI"), QStringLiteral("pIPI"),
-        QStringLiteral("pSN"), QStringLiteral("exIPI"), QStringLiteral("codCfop")};
+    static const QStringList colunas = {QStringLiteral("ncm"),
+                                        QStringLiteral("cest"),
+                                        QStringLiteral("valCompra"),
+                                        QStringLiteral("valVenda"),
+                                        QStringLiteral("IAT"),
+                                        QStringLiteral("tpManufatura"),
+                                        QStringLiteral("EstoqueMin"),
+                                        QStringLiteral("un"),
+                                        QStringLiteral("origemEnt"),
+                                        QStringLiteral("cstICMSEnt"),
+                                        QStringLiteral("pRedICMSEnt"),
+                                        QStringLiteral("pICMSEnt"),
+                                        QStringLiteral("pRedICMSSTEnt"),
+                                        QStringLiteral("pAgrICMSSTEnt"),
+                                        QStringLiteral("pICMSSTEnt"),
+                                        QStringLiteral("cstPISEnt"),
+                                        QStringLiteral("pPISEnt"),
+                                        QStringLiteral("cstCOFINSEnt"),
+                                        QStringLiteral("pCOFINSEnt"),
+                                        QStringLiteral("natComtribuicaoEstPIS"),
+                                        QStringLiteral("natComtribuicaoEstCOFINS"),
+                                        QStringLiteral("cstIPIEnt"),
+                                        QStringLiteral("pIPIEnt"),
+                                        QStringLiteral("origem"),
+                                        QStringLiteral("cstICMS"),
+                                        QStringLiteral("pRedICMS"),
+                                        QStringLiteral("pICMS"),
+                                        QStringLiteral("pRedICMSST"),
+                                        QStringLiteral("pAgrICMSST"),
+                                        QStringLiteral("pICMSST"),
+                                        QStringLiteral("cstPIS"),
+                                        QStringLiteral("pPIS"),
+                                        QStringLiteral("idNatReceitaPIS"),
+                                        QStringLiteral("natReceitaPIS"),
+                                        QStringLiteral("cstCOFINS"),
+                                        QStringLiteral("pCOFINS"),
+                                        QStringLiteral("idNatReceitaCOFINS"),
+                                        QStringLiteral("natReceitaCOFINS"),
+                                        QStringLiteral("natCreditoEstPIS"),
+                                        QStringLiteral("natCreditoEstCOFINS"),
+                                        QStringLiteral("cstIPI"),
+                                        QStringLiteral("pIPI"),
+                                        QStringLiteral("pSN"),
+                                        QStringLiteral("exIPI"),
+                                        QStringLiteral("codCfop")};
     return colunas;
 }
 
@@ -122,9 +152,8 @@ int AjustarPorPosicaoNcm(TConexao &conexao, const QString &posicao, const QList<
     QVariantList valores;
     const QString set = UAjusteProdutos_Set(metodo, campos, valores);
     valores << hoje << posicao + QLatin1Char('%');
-    return UAjusteProdutos_Executar(conexao, metodo,
-                                    QStringLiteral("UPDATE produtos SET ") + set + QStringLiteral(" WHERE ncm LIKE ?"),
-                                    valores);
+    return UAjusteProdutos_Executar(
+        conexao, metodo, QStringLiteral("UPDATE produtos SET ") + set + QStringLiteral(" WHERE ncm LIKE ?"), valores);
 }
 
 int AjustarPorGrupo(TConexao &conexao, int idGrupo, int idFornecedor, const QList<TAjusteCampo> &campos,
@@ -157,8 +186,8 @@ TMediasGrupo MediasGrupo(TConexao &conexao, int idGrupo)
     }
     TMediasGrupo m;
     if (q.next()) {
-        Currency *campos[] = {&m.PDescontoComp, &m.PImpCompra, &m.PFrete,  &m.PSeguro,   &m.POutrDesp,
-                              &m.PIPIEnt,       &m.PCusto,     &m.PLucro,  &m.PComissao, &m.PImpVenda};
+        Currency *campos[] = {&m.PDescontoComp, &m.PImpCompra, &m.PFrete, &m.PSeguro,   &m.POutrDesp,
+                              &m.PIPIEnt,       &m.PCusto,     &m.PLucro, &m.PComissao, &m.PImpVenda};
         for (int i = 0; i < 10; ++i) {
             *campos[i] = q.value(i).isNull() ? Currency() : Currency::fromSql(q.value(i).toString()).rounded(4);
         }
@@ -199,6 +228,10 @@ int RecalcularPrecosGrupo(TDataSet &produtos, int idGrupo, int idFornecedor, con
                                        " WHERE fp.idPessoa = :idFornecedorAjuste)");
         }
         produtos.Close();
+        // Every product of the group: a list's page limit (a line after the query's eight) goes.
+        if (produtos.SQL().size() > 8) {
+            produtos.SetSQL(produtos.SQL().mid(0, 8));
+        }
         if (!AddSQLCondition(produtos, condicao, false)) {
             throw Exception(QStringLiteral("RecalcularPrecosGrupo: o filtro do grupo não pôde ser aplicado."));
         }
@@ -255,11 +288,13 @@ int RecalcularPrecosGrupo(TDataSet &produtos, int idGrupo, int idFornecedor, con
             c.CalculoEspecial();
             if (!c.Calculado()) {
                 // A price cannot hold sale taxes and commission of 100 % or more.
-                throw Exception(QStringLiteral("O produto ") + produtos.FieldByName(QStringLiteral("idProduto"))->AsString() +
-                                QStringLiteral(": a soma dos percentuais de impostos de venda e comissão deve ser menor "
-                                               "que 100%."));
+                throw Exception(
+                    QStringLiteral("O produto ") + produtos.FieldByName(QStringLiteral("idProduto"))->AsString() +
+                    QStringLiteral(": a soma dos percentuais de impostos de venda e comissão deve ser menor "
+                                   "que 100%."));
             }
-            produtos.FieldByName(QStringLiteral("valAquisicao"))->SetAsCurrency(TCalculo::Arredondamento(c.ValorAquisicao(), 2));
+            produtos.FieldByName(QStringLiteral("valAquisicao"))
+                ->SetAsCurrency(TCalculo::Arredondamento(c.ValorAquisicao(), 2));
             produtos.FieldByName(QStringLiteral("custo"))->SetAsCurrency(c.CustoVal());
             produtos.FieldByName(QStringLiteral("valVenda"))->SetAsCurrency(c.PrecoVenda());
             TField *cadastro = produtos.FieldByName(QStringLiteral("dtCadastro"));

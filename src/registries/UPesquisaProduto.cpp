@@ -45,8 +45,10 @@ QStringList MontarSQLPesquisaProduto()
                        " OR p.nome LIKE :padrao OR p.un LIKE :padrao OR p.valVenda LIKE :padrao"
                        " OR e.estoque LIKE :padrao OR m.descricao LIKE :padrao OR p.localizacao LIKE :padrao"
                        " OR p.referencia LIKE :padrao OR p.descricao LIKE :padrao OR g.descricao LIKE :padrao)"),
-        QStringLiteral("GROUP BY p.idProduto"),
-        QStringLiteral("ORDER BY p.nome")};
+        // Every join is by its table's key (one group, brand and stock row per product): no
+        // grouping, so the server reads the rows in the order of the index on the active
+        // products' names and stops at the window's page.
+        QStringLiteral("ORDER BY p.nome, p.idProduto")};
 }
 
 TPadraoPesquisa PadraoPesquisa(const QString &sFiltro, bool bEmBranco)

@@ -13,7 +13,8 @@
 Currency ArredondarPar(Currency x, int casas);
 
 // The search statement: ":idTabela" the price table (0 the products' own price), ":padrao"
-// the bound LIKE pattern of all twelve columns, ":pesquisar" 0 to match no product at all.
+// the bound LIKE pattern of all twelve columns, ":pesquisar" 0 to match no product at all;
+// ordered by the name and then the key, without a limit of its own.
 QStringList MontarSQLPesquisaProduto();
 
 struct TPadraoPesquisa

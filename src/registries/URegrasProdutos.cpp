@@ -66,10 +66,10 @@ void URegrasProdutos_ContarCest(TConexao &conexao, const QString &ncm, int &tota
         marcas << QStringLiteral("?");
         valores << p;
     }
-    QSqlQuery q = URegrasProdutos_Consulta(
-        conexao,
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(codNcm IN (%1)), 0) FROM cest").arg(marcas.join(QLatin1Char(','))),
-        valores);
+    QSqlQuery q = URegrasProdutos_Consulta(conexao,
+                                           QStringLiteral("SELECT COUNT(*), COALESCE(SUM(codNcm IN (%1)), 0) FROM cest")
+                                               .arg(marcas.join(QLatin1Char(','))),
+                                           valores);
     total = 0;
     doNcm = 0;
     if (q.next()) {
@@ -133,6 +133,12 @@ std::optional<TFalhaProduto> ValidarRegrasProduto(const TProdutoValidacao &p, TC
     }
     if (!servico && (CfgBool(conexao, Cfg::NFCe_ativado) || p.SatConfigurado) && p.CodCfop.isEmpty()) {
         return URegrasProdutos_Falha(15, "Informe o CFOP para NFC-e/CF-e", TAbaProduto::ImpSaida, TCampoProduto::Cfop);
+    }
+    // The consumer note carries the ICMS code of every good it sells (group ICMS of the NF-e and
+    // NFC-e layout 4.00): with no code preset any more, the save asks for it whatever the SPED says.
+    if (!servico && !sped && p.CstICMS.isEmpty()) {
+        return URegrasProdutos_Falha(17, "Informe o CST do ICMS de venda.", TAbaProduto::ImpSaida,
+                                     TCampoProduto::CstICMS);
     }
     if (servico || !sped) {
         return std::nullopt;

@@ -74,28 +74,19 @@ const char *const uBloPessoas_Colunas[] = {
 };
 static_assert(std::size(uBloPessoas_Colunas) == 55);
 
-// The stored names keep their first 45 characters and the number its last 5, as imports have
-// always written them.
-constexpr qsizetype uBloPessoas_TamanhoNome = 45;
-constexpr qsizetype uBloPessoas_TamanhoNumero = 5;
-
 bool uBloPessoas_Eh(const char *coluna, const char *nome)
 {
     return qstrcmp(coluna, nome) == 0;
 }
 
-// The parameter of a column as the record holds it: texts never NULL, money as its exact
-// decimal text, a date never set as the zero date.
+// The parameter of a column as the record holds it: texts whole and never NULL (a text longer
+// than its column is refused by the server, never cut), money as its exact decimal text, a date
+// never set as NULL.
 QVariant uBloPessoas_Parametro(const TPessoaDto &dto, const char *coluna)
 {
     const QVariant v = dto.Valor(QLatin1String(coluna));
     if (v.typeId() == QMetaType::QString) {
-        QString texto = v.toString();
-        if (uBloPessoas_Eh(coluna, "razaoSocial") || uBloPessoas_Eh(coluna, "nomeFantasia")) {
-            texto = texto.left(uBloPessoas_TamanhoNome);
-        } else if (uBloPessoas_Eh(coluna, "numero")) {
-            texto = texto.right(uBloPessoas_TamanhoNumero);
-        }
+        const QString texto = v.toString();
         return QVariant(texto.isNull() ? QStringLiteral("") : texto);
     }
     if (v.metaType() == QMetaType::fromType<Currency>()) {
@@ -103,7 +94,7 @@ QVariant uBloPessoas_Parametro(const TPessoaDto &dto, const char *coluna)
     }
     if (v.typeId() == QMetaType::QDate) {
         const QDate d = v.toDate();
-        return QVariant(d.isValid() ? d : Datas::ZeroDate());
+        return Datas::IsZeroDate(d) ? QVariant(QMetaType::fromType<QDate>()) : QVariant(d);
     }
     return v;
 }

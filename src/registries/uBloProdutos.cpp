@@ -106,8 +106,8 @@ const uBloProdutosColuna uBloProdutosColunas[] = {
 };
 static_assert(std::size(uBloProdutosColunas) == 75);
 
-// The stored name is cut to 45 characters, as the import has always written it.
-constexpr qsizetype uBloProdutosTamanhoNome = 45;
+// The size of `produtos.nome`: a longer name is refused before anything is written, never cut.
+constexpr qsizetype uBloProdutosTamanhoNome = 50;
 
 template <class... F> struct uBloProdutosVisitor : F...
 {
@@ -125,8 +125,7 @@ QVariant uBloProdutosParametro(const TProdutoDto &p, const uBloProdutosColuna &c
             [&](QString uBloProdutosV::*m) {
                 const QString &texto = p.*m;
                 // An empty text is written as an empty text, not as NULL.
-                const QString valor = m == &uBloProdutosV::nome ? texto.left(uBloProdutosTamanhoNome) : texto;
-                return QVariant(valor.isNull() ? QStringLiteral("") : valor);
+                return QVariant(texto.isNull() ? QStringLiteral("") : texto);
             },
             [&](Currency uBloProdutosV::*m) { return QVariant((p.*m).toSql()); },
             [&](QDate uBloProdutosV::*m) {
@@ -198,6 +197,12 @@ void TProdutosBlo::Gravar(bool forceInsert)
     QString erro;
     try {
         const bool insert = r.ID <= 0 || forceInsert;
+        if (r.nome.size() > uBloProdutosTamanhoNome) {
+            throw Exception(QStringLiteral("O nome do produto \"%1\" tem %2 caracteres; o cadastro guarda até %3.")
+                                .arg(r.nome)
+                                .arg(r.nome.size())
+                                .arg(uBloProdutosTamanhoNome));
+        }
         QSqlQuery q(fConector->Db());
         if (insert) {
             // The key function is called also when a chosen key is forced in.

@@ -4,6 +4,7 @@
 #include "core/UConexao.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
+#include "database/UBackupRestore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -335,14 +336,15 @@ qint64 TProcessos::InserirNoHistorico(qint64 idProcesso, const QString &texto, c
         }
         const qint64 tamanho = f.size();
         QSqlQuery lim(m_conexao.Db());
-        if (!lim.exec(QStringLiteral("SELECT @@max_allowed_packet"))) {
+        if (!lim.exec(QStringLiteral("SELECT @@max_allowed_packet")) || !lim.next()) {
             throw Exception(QStringLiteral("TProcessos.InserirNoHistorico:\r") + lim.lastError().text());
         }
-        const qint64 limite = lim.next() ? lim.value(0).toLongLong() : 0;
-        // The statement carries the bytes and a little more; keep a margin for the rest of it.
-        if (limite > 0 && tamanho + 4096 > limite) {
-            throw Exception(QStringLiteral("O arquivo tem %1 bytes, acima do limite de %2 bytes aceito pelo "
-                                           "servidor.\rNada foi gravado.")
+        // Not what one statement takes now, but what the backup can load again: the dump writes
+        // the bytes escaped, up to twice as many, in one statement.
+        const qint64 limite = MaiorConteudoRestauravel(lim.value(0).toLongLong());
+        if (limite > 0 && tamanho > limite) {
+            throw Exception(QStringLiteral("O arquivo tem %1 bytes, acima do limite de %2 bytes que o backup deste "
+                                           "servidor consegue restaurar.\rNada foi gravado.")
                                 .arg(tamanho)
                                 .arg(limite));
         }

@@ -18,7 +18,9 @@ QString UComissaoSaldo_Inicio(const TContaComissao &c)
     return QString::number(c.IdConta).rightJustified(8, QLatin1Char('0')) + QStringLiteral("  ") +
            UComissaoSaldo_Data(c.Emissao) + QStringLiteral("  ") + UComissaoSaldo_Data(c.Vencimento) +
            QStringLiteral("  ") + UComissaoSaldo_Data(c.Pagamento) + QStringLiteral("  ") +
-           c.Historico.mid(1, 23).leftJustified(23, QLatin1Char(' '));
+           // The history whole from its first letter: cutting the first character dropped a letter
+           // of every description.
+           c.Historico.left(23).leftJustified(23, QLatin1Char(' '));
 }
 
 void UComissaoSaldo_Contas(TSqlRelatorio &r, qint64 idPessoa, const QDate &inicio, const QDate &fim)

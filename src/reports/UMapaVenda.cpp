@@ -72,8 +72,9 @@ TSqlRelatorio SqlDiaMapaVenda(const QDate &dia, std::optional<qint64> idVendedor
                  p + QStringLiteral(") AS numeroAtendimentos,")
           << QStringLiteral("       (SELECT COUNT(*) FROM vendas v WHERE v.status = 'F' AND v.dtVenda = :dia") + v +
                  QStringLiteral(") AS numeroVendas,")
+          // A cancelled item was not sold: it counts in no average.
           << QStringLiteral("       (SELECT COALESCE(SUM(iv.qtde), 0) FROM itens_vendas iv JOIN vendas v ON v.idVenda "
-                            "= iv.idVenda WHERE v.status = 'F' AND v.dtVenda = :dia") +
+                            "= iv.idVenda WHERE v.status = 'F' AND v.dtVenda = :dia AND COALESCE(iv.cancelado, 'N') <> 'S'") +
                  v + QStringLiteral(") AS totalItens");
     r.Parametros.insert(QStringLiteral("dia"), dia);
     if (idVendedor) {

@@ -3,7 +3,9 @@
 // passwords; while none is set, the day's support code stands in (the default).
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 
 class TConexao;
 
@@ -22,3 +24,25 @@ bool SenhaSuporteConfere(TConexao &conexao, const QString &senha);
 // Stores the hash of `senha` on the connection, inside the caller's unit of work (not committed
 // here). Raises Exception when the password is empty or the row cannot be written.
 void GravarSenhaSuporte(TConexao &conexao, const QString &senha);
+
+// The wrong entries of the settings password on this workstation. The first TentativasLivres
+// are free; after them each further entry waits longer than the one before (EsperaInicial
+// seconds, doubled each time, up to EsperaMaxima), so the day's code (a million values) cannot
+// be guessed by trying. Kept in the installation file: restarting the program does not reset it.
+class TTentativasSenhaSuporte
+{
+public:
+    static constexpr int TentativasLivres = 3;
+    static constexpr int EsperaInicial = 30;
+    static constexpr int EsperaMaxima = 3600;
+    // The clock (tests set one of their own); the system's when empty.
+    static std::function<QDateTime()> Relogio;
+
+    // Seconds to wait before the next entry may be tried; 0 when it may now.
+    int SegundosDeEspera() const;
+    int Erros() const;
+    // One more wrong entry; the seconds the next one must wait.
+    int RegistrarErro();
+    // The right password: the count starts again.
+    void RegistrarAcerto();
+};

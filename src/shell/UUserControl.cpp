@@ -312,6 +312,53 @@ void TUserControl::carregarDireitos()
     }
 }
 
+bool TUserControl::Revalidar()
+{
+    if (!Logado()) {
+        return false;
+    }
+    // The operator's row and every right of his and of his profile, each read by its key.
+    QSqlQuery q = UUserControlExec(
+        m_conexao,
+        QStringLiteral(
+            "SELECT 'O' AS k, idOperador, nomeExibicao, login, email, operadorMaster, tipo, idGrupoOperadores, "
+            "status, userExpired, dataExpiracao, CAST(NULL AS CHAR(250)) AS menu, CAST(NULL AS CHAR(250)) AS form "
+            "FROM acesso_operadores WHERE idOperador = :id "
+            "UNION ALL SELECT 'M', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.menu, NULL "
+            "FROM acesso_operadores o JOIN acesso_menu m ON m.idOperador IN (o.idOperador, o.idGrupoOperadores) "
+            "AND m.modulo = :modulo WHERE o.idOperador = :id "
+            "UNION ALL SELECT 'E', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, x.menu, x.nomeForm "
+            "FROM acesso_operadores o JOIN acesso_menuex x ON x.idOperador IN (o.idOperador, o.idGrupoOperadores) "
+            "AND x.modulo = :modulo WHERE o.idOperador = :id"),
+        {{QStringLiteral("id"), m_sessao.idOperador}, {QStringLiteral("modulo"), m_modulo}});
+    bool achou = false;
+    TOperador op;
+    QSet<QString> menus;
+    QSet<QString> extras;
+    while (q.next()) {
+        const QString k = q.value(0).toString();
+        if (k == QLatin1String("O")) {
+            achou = true;
+            op = UUserControlOperador(q);
+        } else if (k == QLatin1String("M")) {
+            menus.insert(q.value(QStringLiteral("menu")).toString());
+        } else {
+            extras.insert(
+                ChaveExtra(q.value(QStringLiteral("form")).toString(), q.value(QStringLiteral("menu")).toString()));
+        }
+    }
+    if (!achou || op.inativo || op.EhPerfil() || UUserControlExpirado(op)) {
+        const QString login = m_sessao.login;
+        Log(QStringLiteral("Sessão encerrada, usuário bloqueado: ") + login, 1);
+        Logout();
+        return false;
+    }
+    static_cast<TOperador &>(m_sessao) = op;
+    m_sessao.menus = menus;
+    m_sessao.extras = extras;
+    return true;
+}
+
 bool TUserControl::Permitido(const QString &chaveMenu) const
 {
     if (!Logado()) {
@@ -644,6 +691,36 @@ TReturnBoolean TUserControl::TrocarSenha(const QString &senhaAtual, const QStrin
     }
     Log(QStringLiteral("Senha alterada: ") + LoginOperador(), 2);
     notificar(Operador(IdOperador()), QStringLiteral("Alteração de senha"));
+    return UUserControlOk();
+}
+
+TReturnBoolean TUserControl::GravarSenhaConfiguracoes(const QString &senhaOperador, const QString &senhaNova)
+{
+    if (!Logado()) {
+        return UUserControlErro(QStringLiteral("Nenhum usuário logado."));
+    }
+    if (!PodeAdministrar()) {
+        Log(QStringLiteral("Senha das configurações recusada, sem permissão: ") + LoginOperador(), 1);
+        return negado();
+    }
+    try {
+        TUnidadeTrabalho unidade(m_conexao);
+        QSqlQuery q =
+            UUserControlExec(m_conexao, QStringLiteral("SELECT senha FROM acesso_operadores WHERE idOperador = :id"),
+                             {{QStringLiteral("id"), IdOperador()}});
+        if (!q.next() || !VerificaSenha(senhaOperador, q.value(0).toString())) {
+            Log(QStringLiteral("Senha das configurações recusada, senha do usuário incorreta: ") + LoginOperador(), 1);
+            return UUserControlErro(QStringLiteral("A sua senha não confere."));
+        }
+        if (senhaNova.isEmpty()) {
+            return UUserControlErro(QStringLiteral("Informe a nova senha das configurações."));
+        }
+        GravarSenhaSuporte(m_conexao, senhaNova);
+        unidade.Confirmar();
+    } catch (const Exception &e) {
+        return UUserControlErro(e.message());
+    }
+    Log(QStringLiteral("Senha das configurações alterada por ") + LoginOperador(), 2);
     return UUserControlOk();
 }
 

@@ -104,6 +104,12 @@ public:
     bool PermitidoEx(const QString &form, const QString &control) const;
     // The callback for TMainMenuEx::EnableMenus.
     std::function<bool(const QString &)> MenuRights() const;
+    // Reads the logged-in operator's state and rights again, in one statement: a right removed
+    // or an operator locked by an administrator on another workstation holds from the next
+    // screen opened, without a new login. The session of an operator found inactive, expired,
+    // made a profile or removed ends here (logged out, with a line in the log). False when no
+    // session is left. Raises on database failures.
+    bool Revalidar();
     bool PodeAdministrar() const { return Master() || Permitido(ChaveMenuAcesso); }
 
     // The rights stored for one operator or profile (its own rows only).
@@ -134,6 +140,10 @@ public:
     // --- Passwords -------------------------------------------------------------------------
     // The logged-in operator's own password. Sends the notice. Commits.
     TReturnBoolean TrocarSenha(const QString &senhaAtual, const QString &senhaNova);
+    // Sets or changes the shop's password of the system settings: only an operator who may
+    // administer users, confirming with his own password (no old settings password is asked,
+    // so a lost one is reset the same way). Kept as a salted hash. Commits.
+    TReturnBoolean GravarSenhaConfiguracoes(const QString &senhaOperador, const QString &senhaNova);
     // Mails a one-time code to the operator of that login. The answer is the same whether or
     // not the login exists, so the window does not tell who is registered.
     TReturnBoolean SolicitarRedefinicao(const QString &login);

@@ -1339,8 +1339,9 @@ TEST_F(DiaLojaTest, AShopsDayReconciles)
                                       "idCaixa = %1 AND codContasCaixa = 'SAN' AND tipo = 'D'")
                            .arg(caixa))
                      .toString());
-        Conferir(nome + QStringLiteral("card money the count expected"), Currency(),
-                 r.sistema.value(QStringLiteral("04"), Currency::fromRaw(-1)));
+        // The drawer holds cash: the card and the term sale are receivables the count never asks for.
+        Conferir(nome + QStringLiteral("payment types the count asked for"), QStringLiteral("01"),
+                 QStringList(r.sistema.keys()).join(QLatin1Char(' ')));
         Conferir(nome + QStringLiteral("report: total sales"), vendas + DiaLoja_ServicosVendidos(caixa),
                  r.Total(QStringLiteral("Total vendas:")));
         Conferir(nome + QStringLiteral("report: total receipts"), recebido,

@@ -45,9 +45,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSize>
 #include <QTableView>
 #include <QTimer>
 
@@ -317,7 +322,8 @@ TEST_F(AntesDoLoginTest, TheMaintenanceMenuOffersOnlyWhatALoginNeeds)
     presenter->passwords = {QStringLiteral("errada")};
     presenter->shown.clear();
     Acao("Configuracoes1")->trigger();
-    EXPECT_EQ(QStringList({QStringLiteral("Por favor digite a senha."), QStringLiteral("Somente o suporte técnico tem acesso.")}),
+    // A mistyped password is said to be wrong.
+    EXPECT_EQ(QStringList({QStringLiteral("Por favor digite a senha."), QStringLiteral("Senha incorreta.")}),
               Mensagens());
     EXPECT_EQ(nullptr, MDI.FindForm(QStringLiteral("TfrmConfiguracoes")));
     presenter->passwords = {GetDailySupportPassword()};
@@ -611,6 +617,69 @@ TEST_F(TelasProgramaTest, TheTaxMovementProductAndVehicleReportsOpenFromTheirMen
         }
         Espera([this] { return w->MdiArea()->subWindowList().isEmpty(); });
     }
+}
+
+// A report printed from its menu item opens its preview in a window a user can read: most of the
+// screen, the page fitted to the width (it once came up as a strip at a few per cent).
+TEST_F(TelasProgramaTest, AReportsPreviewOpensLargeWithThePageFittedToItsWidth)
+{
+    Exec(QStringLiteral("INSERT IGNORE INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
+                        "tpRestaurante) VALUES (11, 'ACESSORIOS', 'P', '00', 'N', 'N')"));
+    Exec(QStringLiteral("INSERT IGNORE INTO produtos (idProduto, idgrupoProduto, nome, un, status, tpManufatura, "
+                        "valVenda, valCompra) VALUES (43, 11, 'COLEIRA', 'UN', 'A', 'T', 25, 10)"));
+    dm->ZConnection->Commit();
+    Menu("RelacaoSimplesdeProdutos1");
+    auto *tela = Tela<TrptRelacaoSimplesProduto>();
+    ASSERT_NE(nullptr, tela);
+    auto *imprimir = tela->findChild<QPushButton *>(QStringLiteral("BtnPrint"));
+    ASSERT_NE(nullptr, imprimir);
+
+    QSize tamanho;
+    QRect livre;
+    QPrintPreviewWidget::ZoomMode modo = QPrintPreviewWidget::CustomZoom;
+    qreal zoom = 0;
+    bool larguraMarcada = false;
+    bool visto = false;
+    const auto examina = [&] {
+        QPrintPreviewDialog *d = nullptr;
+        Espera([&] {
+            for (QWidget *t : QApplication::topLevelWidgets()) {
+                if (t->isVisible() && t->objectName() == QLatin1String("ReportPreview")) {
+                    d = qobject_cast<QPrintPreviewDialog *>(t);
+                }
+            }
+            return d != nullptr;
+        });
+        if (!d) {
+            return;
+        }
+        visto = true;
+        QCoreApplication::processEvents();
+        tamanho = d->size();
+        livre = d->screen()->availableGeometry();
+        if (auto *p = d->findChild<QPrintPreviewWidget *>()) {
+            modo = p->zoomMode();
+            zoom = p->zoomFactor();
+        }
+        if (auto *a = d->findChild<QAction *>(QStringLiteral("fitWidthAction"))) {
+            larguraMarcada = a->isChecked();
+        }
+        d->close();
+    };
+    QTimer::singleShot(0, examina);
+    QTest::mouseClick(imprimir, Qt::LeftButton);
+    if (!visto) {
+        examina();
+    }
+    ASSERT_TRUE(visto) << Mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(tamanho.width(), livre.width() * 8 / 10);
+    EXPECT_GE(tamanho.height(), livre.height() * 8 / 10);
+    EXPECT_LE(tamanho.width(), livre.width());
+    EXPECT_LE(tamanho.height(), livre.height());
+    EXPECT_EQ(modo, QPrintPreviewWidget::FitToWidth);
+    EXPECT_TRUE(larguraMarcada);
+    // An A4 page across a window of about 720 pixels: well above half its size, never a few per cent.
+    EXPECT_GT(zoom, 0.5);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
+#include "shell/UUserControl.h"
+#include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 #include "taxfiles/ui/UfrmSped.h"
@@ -16,7 +18,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 namespace Teste_UTelas {
@@ -134,6 +138,9 @@ TEST_F(UTelasTest, OnlyTheItemsOfScreensThatExistAreEnabledEvenForAMaster)
         {"Servicosemitidosnodia1", true},
         {"DetalhesdaConta1", true},
         {"EFDSINTEGRA1", true},
+        // The session report and the POS terminals, both in the menu.
+        {"FechamentodoCaixa1", true},
+        {"MaquinetasPOS1", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.ligado, m->Item(QString::fromLatin1(c.item))->isEnabled()) << c.item;
@@ -252,6 +259,81 @@ TEST_F(UTelasTest, TheAccessItemIsTheRightToAdministerAndTheEditorListsEveryItem
         }
     }
     EXPECT_TRUE(achou);
+}
+
+// An operator with three rights is refused every other screen of the table through every door the
+// program has: the menu's own call (what the pending-process reminder and the table's hooks run),
+// its items and keys (disabled, they do nothing), the category buttons (none but his), and the
+// screen opened from another screen, in every opening mode.
+TEST_F(UTelasTest, AnOperatorWithoutTheRightIsRefusedEveryScreenThroughEveryDoor)
+{
+    REQUIRE_TEST_DB();
+    Admin();
+    const int id = Operador(QStringLiteral("BETO"), QStringLiteral("Beto#Senha-62"));
+    const QSet<QString> seus{QStringLiteral("FluxodoCaixa1"), QStringLiteral("Aniversariantes1"),
+                             QStringLiteral("TrocarSenha1")};
+    ASSERT_FALSE(uc->GravarDireitos(id, seus, {}).HasError);
+    uc->Logout();
+    ASSERT_EQ(TResultadoLogin::Ok, uc->Login(QStringLiteral("BETO"), QStringLiteral("Beto#Senha-62")));
+    m->Atualizar();
+    int logouts = 0;
+    m->LoginLogout = [&] { ++logouts; };
+
+    int recusados = 0;
+    for (const TMenuItemEx *item : m->Itens()) {
+        const QString nome = item->objectName();
+        if (!item->Items().isEmpty() || m->Permitido(nome)) {
+            continue;
+        }
+        SCOPED_TRACE(nome.toStdString());
+        EXPECT_FALSE(item->isEnabled());
+        presenter->shown.clear();
+        m->Executar(nome);
+        ASSERT_EQ(1, presenter->shown.size());
+        EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+        EXPECT_TRUE(Abertas().isEmpty());
+        const QString classe = m->ClasseDaTela(nome);
+        if (!classe.isEmpty()) {
+            for (const char *modo : {"D", "C"}) {
+                TipoContaAtual = QString::fromLatin1(modo);
+                TipoMovimentoAtual = QString::fromLatin1(modo[0] == 'D' ? "E" : "S");
+                ServicoSaida = modo[0] == 'D';
+                for (bool baixadas : {false, true}) {
+                    ContasBaixadasAtual = baixadas;
+                    presenter->shown.clear();
+                    MDI.CriaForm(classe, [] {
+                        ADD_FAILURE() << "built";
+                        return new QWidget;
+                    });
+                    EXPECT_EQ(nullptr, MDI.FormCriado());
+                    EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+                    EXPECT_TRUE(Abertas().isEmpty());
+                }
+            }
+        }
+        ++recusados;
+    }
+    EXPECT_GT(recusados, 150);
+    EXPECT_EQ(0, logouts);
+
+    // The keys of the menu: F8, F11 and F12 open nothing.
+    window.activateWindow();
+    presenter->shown.clear();
+    for (Qt::Key k : {Qt::Key_F8, Qt::Key_F11, Qt::Key_F12}) {
+        QTest::keyClick(&window, k);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Abertas().isEmpty());
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    // The category buttons: only his own.
+    for (QToolButton *b : botoes->findChildren<QToolButton *>()) {
+        if (b->objectName().startsWith(QStringLiteral("btn"))) {
+            EXPECT_TRUE(seus.contains(b->objectName().mid(3))) << b->objectName().toStdString();
+        }
+    }
+    // His own open.
+    m->Executar(QStringLiteral("Aniversariantes1"));
+    EXPECT_EQ(1, Abertas().size());
 }
 
 // The sale screens' rights groups reach the rights editor from the table of screens: the item

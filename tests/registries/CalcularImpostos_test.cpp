@@ -209,10 +209,10 @@ const Case cases[] = {
       {},
       {"19.50", "3.51"},
       {"29.96", "1.88"}}},
-    // 100 + 40 - 20, not 100 x 1.4 x 0.8.
-    {"MargemEReducaoSobreABaseSemReducao",
+    // 100 x 1.40 x 0.80 = 112.00 (the reduction on the base the margin gave), ST 18 % = 20.16.
+    {"MargemEDepoisAReducao",
      MargemEReducao(),
-     {"100.00", {"100.00", "0"}, {"100.00", "0"}, {"100.00", "0"}, {}, {}, {}, {"100.00", "0"}, {"120.00", "21.60"}}},
+     {"100.00", {"100.00", "0"}, {"100.00", "0"}, {"100.00", "0"}, {}, {}, {}, {"100.00", "0"}, {"112.00", "20.16"}}},
     // Insurance enters both ICMS bases, freight under modality 9 does not.
     {"STAbaixoDoICMSDaOperacaoDaZero",
      STAbaixoDoICMS(),
@@ -278,8 +278,8 @@ const Case cases[] = {
       {},
       {"82.80", "14.90"},
       {"103.50", "0"}}},
-    // IPI 20.00; ST base (200 + 20) x (100 + 50 - 10) % = 308.00, ST 55.44 - 24.00 = 31.44;
-    // FCP ST 2 % of 308.00 = 6.16; FCP 1 % of the ICMS base 200.00 = 2.00.
+    // IPI 20.00; ST base (200 + 20) x 1.50 x 0.90 = 297.00, ST 53.46 - 24.00 = 29.46;
+    // FCP ST 2 % of 297.00 = 5.94; FCP 1 % of the ICMS base 200.00 = 2.00.
     {"FCPSTSobreABaseDoICMSST",
      FCPSTComMargemEIPI(),
      {"200.00",
@@ -287,10 +287,10 @@ const Case cases[] = {
       {"200.00", "0"},
       {"200.00", "20.00"},
       {"200.00", "2.00"},
-      {"308.00", "6.16"},
+      {"297.00", "5.94"},
       {},
       {"200.00", "24.00"},
-      {"308.00", "31.44"}}},
+      {"297.00", "29.46"}}},
     {"FCPSemAliquotaNaoTomaAsBasesDoICMS",
      FCPSemAliquotaComBasesDoICMS(),
      {"200.00",
@@ -301,7 +301,7 @@ const Case cases[] = {
       {},
       {},
       {"200.00", "24.00"},
-      {"308.00", "31.44"}}},
+      {"297.00", "29.46"}}},
 };
 
 class CalcularTest : public ::testing::TestWithParam<Case>
@@ -362,6 +362,58 @@ TEST_P(CalcularTest, FillsEveryBaseAndValue)
 
 INSTANTIATE_TEST_SUITE_P(Itens, CalcularTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.nome); });
+
+// The ICMS ST base and value as the state agreements give them (LC 87/96 art. 8 II; NF-e layout
+// 4.00, N10: pMVAST raises the base, pRedBCST reduces what the margin gave; the ST due is the
+// rate on that base less the operation's own ICMS), each figure worked out by hand below and
+// rounded once to the cent by the ABNT rule (NBR 5891: an exact half goes to the even cent).
+TEST(CalcularImpostosTest, TheSTBaseTakesTheMarginAndThenTheReduction)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *qtde, *valorUnit, *desconto, *frete, *ipi, *icms, *mva, *red, *st;
+        const char *bcST, *vST;
+    };
+    const Caso casos[] = {
+        // 100.00 x 1.40 = 140.00, x 0.80 = 112.00; 18 % of it = 20.16, no own ICMS.
+        {"o caso do cadastro", "1", "100.00", "0", "0", "0", "0", "40", "20", "18", "112.00", "20.16"},
+        // The same base; own ICMS 12 % of 100.00 = 12.00; 20.16 - 12.00 = 8.16.
+        {"menos o ICMS proprio", "1", "100.00", "0", "0", "0", "12", "40", "20", "18", "112.00", "8.16"},
+        // 33.33 x 1.355 = 45.16215, x 0.90 = 40.645935 -> 40.65; 17 % = 6.9105 -> 6.91.
+        {"margem fracionada", "1", "33.33", "0", "0", "0", "0", "35.5", "10", "17", "40.65", "6.91"},
+        // 10.03 x 1.05 = 10.5315, x 0.50 = 5.26575 -> 5.27 (rounded once: 10.53 x 0.50 would give
+        // 5.265 -> 5.26); 10 % = 0.527 -> 0.53.
+        {"arredondada uma vez", "1", "10.03", "0", "0", "0", "0", "5", "50", "10", "5.27", "0.53"},
+        // 2 x 50.00 = 100.00 + freight 5.00 - discount 5.00 = 100.00; IPI 10 % of (100.00 - 5.00) =
+        // 9.50; (100.00 + 9.50) x 1.30 = 142.35, x 0.75 = 106.7625 -> 106.76; 18 % = 19.2168 ->
+        // 19.22; own ICMS 18 % of 100.00 = 18.00; 19.22 - 18.00 = 1.22.
+        {"com IPI, frete e desconto", "2", "50.00", "5.00", "5.00", "10", "18", "30", "25", "18", "106.76", "1.22"},
+        // 80.00 x 1.00 x 0.875 = 70.00; 18 % = 12.60; own ICMS 12 % of 80.00 = 9.60; 12.60 - 9.60 = 3.00.
+        {"so reducao", "1", "80.00", "0", "0", "0", "12", "0", "12.5", "18", "70.00", "3.00"},
+        // No reduction: 50.00 x 1.40 = 70.00; 18 % = 12.60; own ICMS 18 % of 50.00 = 9.00; 3.60.
+        {"so margem", "1", "50.00", "0", "0", "0", "18", "40", "0", "18", "70.00", "3.60"},
+        // 0.50 x 1.10 x 0.90 = 0.495 -> 0.50 (an exact half goes to the even cent: 0.495 -> 0.50
+        // since 9 is odd); 18 % of 0.50 = 0.09.
+        {"meio centavo", "1", "0.50", "0", "0", "0", "0", "10", "10", "18", "0.50", "0.09"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        TcalcularImpostos c;
+        c.SetQtde(C(k.qtde));
+        c.SetValorUnit(C(k.valorUnit));
+        c.SetValorDesconto(C(k.desconto));
+        c.SetFrete(0, C(k.frete));
+        c.IPI().Aliquota = C(k.ipi);
+        c.ICMS().Aliquota = C(k.icms);
+        c.ICMSST().PercentAgr = C(k.mva);
+        c.ICMSST().PercentRed = C(k.red);
+        c.ICMSST().Aliquota = C(k.st);
+        c.Calcular();
+        EXPECT_EQ(C(k.bcST), c.ICMSST().BC);
+        EXPECT_EQ(C(k.vST), c.ICMSST().Valor);
+    }
+}
 
 // Figures beyond Currency's range raise the rounding's error; none comes out cut to 64 bits as a
 // wrong (negative) subtotal or tax. The first case is a 13-digit barcode typed as the quantity.
@@ -488,8 +540,8 @@ TEST(CalcularImpostosTest, AnFCPKindWithoutARateKeepsItsBaseAndValue)
     c.Calcular();
     EXPECT_EQ(C("7.00"), c.FCP().BC);
     EXPECT_EQ(C("0.14"), c.FCP().Valor);
-    EXPECT_EQ(C("308.00"), c.FCPST().BC);
-    EXPECT_EQ(C("6.16"), c.FCPST().Valor);
+    EXPECT_EQ(C("297.00"), c.FCPST().BC);
+    EXPECT_EQ(C("5.94"), c.FCPST().Valor);
 }
 
 TEST(CalcularImpostosTest, ZeroAmountsAreAccepted)

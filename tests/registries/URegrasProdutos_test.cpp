@@ -38,15 +38,15 @@ struct PrecoCase
 const PrecoCase PrecoCases[] = {
     {"forward with cost and profit", 0, "100", "10", "30", "10", "0", "0", true, "100", "10", "30", "15.555", "155.554",
      "29.999", "30", false},
-    {"forward without cost", 0, "100", "0", "30", "10", "0", "0", true, "100", "0", "30", "14.444", "144.443",
-     "29.999", "30", false},
+    {"forward without cost", 0, "100", "0", "30", "10", "0", "0", true, "100", "0", "30", "14.444", "144.443", "29.999",
+     "30", false},
     {"inverse", 1, "100", "0", "0", "10", "0", "150", true, "100", "0", "35", "15", "150", "35", "35.0000", false},
     {"inverse below cost gives the forward price", 1, "100", "10", "30", "10", "0", "100", true, "100", "10", "30",
      "15.555", "155.554", "29.999", "30", true},
     {"sale taxes and commission at 100 %", 0, "100", "0", "30", "60", "40", "0", false, "0", "0", "0", "0", "0", "0",
      "0", false},
-    {"inverse without acquisition value", 1, "0", "0", "12", "10", "0", "150", false, "0", "0", "0", "0", "0", "0",
-     "0", false},
+    {"inverse without acquisition value", 1, "0", "0", "12", "10", "0", "150", false, "0", "0", "0", "0", "0", "0", "0",
+     false},
 };
 
 TEST(RegrasProdutos, PrecoDeVendaPelaCalculadora)
@@ -200,9 +200,9 @@ TEST(RegrasProdutos, AliquotasPorCodigo)
         const char *codigo;
         bool aliquota, natureza;
     };
-    const Case cases[] = {{"01", true, false}, {"02", true, true}, {"06", false, true}, {"09", false, true},
-                          {"49", true, false}, {"50", true, false}, {"70", true, false}, {"99", true, false},
-                          {"", false, false}};
+    const Case cases[] = {{"01", true, false}, {"02", true, true},  {"06", false, true},
+                          {"09", false, true}, {"49", true, false}, {"50", true, false},
+                          {"70", true, false}, {"99", true, false}, {"", false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.codigo);
         EXPECT_EQ(PisCofinsUsaAliquota(QLatin1String(c.codigo)), c.aliquota);
@@ -216,7 +216,8 @@ TEST(RegrasProdutos, AliquotasPorCodigo)
     EXPECT_FALSE(isenta.Icms || isenta.Reducao || isenta.IcmsST);
     EXPECT_TRUE(CamposIcms(QStringLiteral("101"), QStringLiteral("S")).IcmsSN);
     EXPECT_TRUE(CamposIcms(QStringLiteral("900"), QStringLiteral("S")).IcmsSN);
-    EXPECT_EQ(IpiUsaAliquota(QStringLiteral("50"), QStringLiteral("S")), CSTUsesField(50, 19, QStringLiteral("S"), false));
+    EXPECT_EQ(IpiUsaAliquota(QStringLiteral("50"), QStringLiteral("S")),
+              CSTUsesField(50, 19, QStringLiteral("S"), false));
     EXPECT_FALSE(IpiUsaAliquota(QString(), QStringLiteral("S")));
 }
 
@@ -243,7 +244,9 @@ protected:
         QSqlQuery q(conexao->Db());
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        return !q.next() ? QStringLiteral("<none>") : q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
+        return !q.next()             ? QStringLiteral("<none>")
+               : q.value(0).isNull() ? QStringLiteral("<null>")
+                                     : q.value(0).toString();
     }
 
     // A goods product every check accepts under the normal regime.
@@ -289,33 +292,69 @@ TEST_F(RegrasProdutosDb, ValidarNaOrdem)
         {"valid", [](TProdutoValidacao &) {}, true, false, 0, "", A::Geral, F::Nome},
         {"own production without rows", [](TProdutoValidacao &p) { p.TpManufatura = "P"; }, true, false, 5,
          "Cadastre os Itens da Composição!", A::Composicao, F::AdicionarComposicao},
-        {"own production with rows", [](TProdutoValidacao &p) { p.TpManufatura = "P"; p.QtdeComposicao = 1; }, true,
-         false, 0, "", A::Geral, F::Nome},
+        {"own production with rows",
+         [](TProdutoValidacao &p) {
+             p.TpManufatura = "P";
+             p.QtdeComposicao = 1;
+         },
+         true, false, 0, "", A::Geral, F::Nome},
         {"kit without rows", [](TProdutoValidacao &p) { p.TpManufatura = "K"; }, true, false, 5,
          "Cadastre os Itens do Kit!", A::Kit, F::AdicionarKit},
-        {"no name", [](TProdutoValidacao &p) { p.Nome.clear(); p.Grupo.clear(); }, true, false, 6,
-         "Informe o nome do produto.", A::Geral, F::Nome},
-        {"barcode of another", [](TProdutoValidacao &p) { p.CodBarras = "789"; p.Grupo.clear(); }, true, false, 7,
-         "Código de barras já cadastrado.", A::Geral, F::CodBarras},
-        {"own barcode", [](TProdutoValidacao &p) { p.CodBarras = "789"; p.IdProduto = 500; }, true, false, 0, "",
-         A::Geral, F::Nome},
-        {"no group", [](TProdutoValidacao &p) { p.Grupo.clear(); p.Ncm.clear(); }, true, false, 8,
-         "Selecione um Grupo de Produtos.", A::Geral, F::Grupo},
+        {"no name",
+         [](TProdutoValidacao &p) {
+             p.Nome.clear();
+             p.Grupo.clear();
+         },
+         true, false, 6, "Informe o nome do produto.", A::Geral, F::Nome},
+        {"barcode of another",
+         [](TProdutoValidacao &p) {
+             p.CodBarras = "789";
+             p.Grupo.clear();
+         },
+         true, false, 7, "Código de barras já cadastrado.", A::Geral, F::CodBarras},
+        {"own barcode",
+         [](TProdutoValidacao &p) {
+             p.CodBarras = "789";
+             p.IdProduto = 500;
+         },
+         true, false, 0, "", A::Geral, F::Nome},
+        {"no group",
+         [](TProdutoValidacao &p) {
+             p.Grupo.clear();
+             p.Ncm.clear();
+         },
+         true, false, 8, "Selecione um Grupo de Produtos.", A::Geral, F::Grupo},
         {"no NCM", [](TProdutoValidacao &p) { p.Ncm.clear(); }, true, false, 9, "Selecione um NCM.", A::Geral, F::Ncm},
-        {"service without NCM", [](TProdutoValidacao &p) { p.Ncm.clear(); p.Tipo = "S"; p.CstICMSEnt.clear(); },
+        {"service without NCM",
+         [](TProdutoValidacao &p) {
+             p.Ncm.clear();
+             p.Tipo = "S";
+             p.CstICMSEnt.clear();
+         },
          true, true, 0, "", A::Geral, F::Nome},
         {"ST code with matching CEST rows", [](TProdutoValidacao &p) { p.CodigoIcmsSaida = "60"; }, true, false, 10,
          "Informe o código CEST", A::Geral, F::Cest},
-        {"CSOSN 500 with matching CEST rows", [](TProdutoValidacao &p) { p.CodigoIcmsSaida = "500"; }, true, false,
-         10, "Informe o código CEST", A::Geral, F::Cest},
-        {"ST code with the CEST", [](TProdutoValidacao &p) { p.CodigoIcmsSaida = "60"; p.Cest = "0100100"; }, true,
-         false, 0, "", A::Geral, F::Nome},
+        {"CSOSN 500 with matching CEST rows", [](TProdutoValidacao &p) { p.CodigoIcmsSaida = "500"; }, true, false, 10,
+         "Informe o código CEST", A::Geral, F::Cest},
+        {"ST code with the CEST",
+         [](TProdutoValidacao &p) {
+             p.CodigoIcmsSaida = "60";
+             p.Cest = "0100100";
+         },
+         true, false, 0, "", A::Geral, F::Nome},
         {"ST code, NCM without CEST rows",
-         [](TProdutoValidacao &p) { p.CodigoIcmsSaida = "60"; p.Ncm = "99990000"; }, true, false, 0, "", A::Geral,
-         F::Nome},
+         [](TProdutoValidacao &p) {
+             p.CodigoIcmsSaida = "60";
+             p.Ncm = "99990000";
+         },
+         true, false, 0, "", A::Geral, F::Nome},
         {"code 600 is no ST code", [](TProdutoValidacao &p) { p.CodigoIcmsSaida = "600"; }, true, false, 0, "",
          A::Geral, F::Nome},
-        {"no purchase value", [](TProdutoValidacao &p) { p.ValCompra = Currency(); p.ValAquisicao = Currency(); },
+        {"no purchase value",
+         [](TProdutoValidacao &p) {
+             p.ValCompra = Currency();
+             p.ValAquisicao = Currency();
+         },
          true, false, 11, "O valor de compra deve ser MAIOR que zero.", A::Geral, F::ValCompra},
         {"no purchase value without SPED",
          [](TProdutoValidacao &p) {
@@ -338,8 +377,12 @@ TEST_F(RegrasProdutosDb, ValidarNaOrdem)
         {"SAT without CFOP", [](TProdutoValidacao &p) { p.SatConfigurado = true; }, true, false, 15,
          "Informe o CFOP para NFC-e/CF-e", A::ImpSaida, F::Cfop},
         {"NFC-e with CFOP", [](TProdutoValidacao &p) { p.CodCfop = "5102"; }, true, true, 0, "", A::Geral, F::Nome},
-        {"entry ICMS", [](TProdutoValidacao &p) { p.CstICMSEnt.clear(); p.CstCOFINS.clear(); }, true, false, 17,
-         "Informe o CST do ICMS de entrada.", A::ImpEntrada, F::CstICMSEnt},
+        {"entry ICMS",
+         [](TProdutoValidacao &p) {
+             p.CstICMSEnt.clear();
+             p.CstCOFINS.clear();
+         },
+         true, false, 17, "Informe o CST do ICMS de entrada.", A::ImpEntrada, F::CstICMSEnt},
         {"entry PIS", [](TProdutoValidacao &p) { p.CstPISEnt.clear(); }, true, false, 17,
          "Informe o CST do PIS de entrada.", A::ImpEntrada, F::CstPISEnt},
         {"entry COFINS", [](TProdutoValidacao &p) { p.CstCOFINSEnt.clear(); }, true, false, 17,
@@ -350,6 +393,19 @@ TEST_F(RegrasProdutosDb, ValidarNaOrdem)
          A::ImpSaida, F::CstPIS},
         {"exit COFINS", [](TProdutoValidacao &p) { p.CstCOFINS.clear(); }, true, false, 17,
          "Informe o CST do COFINS de venda.", A::ImpSaida, F::CstCOFINS},
+        {"exit ICMS without the SPED",
+         [](TProdutoValidacao &p) {
+             p.CstICMS.clear();
+             p.CstICMSEnt.clear();
+         },
+         false, false, 17, "Informe o CST do ICMS de venda.", A::ImpSaida, F::CstICMS},
+        {"a service without ICMS codes",
+         [](TProdutoValidacao &p) {
+             p.Tipo = "S";
+             p.CstICMS.clear();
+             p.CstICMSEnt.clear();
+         },
+         true, false, 0, "", A::Geral, F::Nome},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);

@@ -1,6 +1,6 @@
 // The writer of imported persons against the test server: finding a person by document (none,
 // one, two with the same document), inserting with a key from getId, updating, the city code
-// left out when empty, the cuts of names and number, what a failure leaves, and no commit.
+// left out when empty, names and number kept whole (or refused), what a failure leaves, and no commit.
 #include "PessoasTeste.h"
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
@@ -80,14 +80,17 @@ TEST_F(PessoasBloTest, OfTwoPersonsWithOneDocumentTheFirstTheServerGivesWins)
     EXPECT_EQ(primeiro.toInt(), p->Idpessoa());
 }
 
-TEST_F(PessoasBloTest, AnInsertTakesAKeyCutsTheNamesAndTheNumberAndNeverCommits)
+TEST_F(PessoasBloTest, AnInsertTakesAKeyKeepsTheNamesAndTheNumberWholeAndNeverCommits)
 {
     TPessoasBlo blo(conexao.get());
     blo.Clear();
     TPessoaDto &p = *blo.dto();
-    p.Razaosocial = QStringLiteral("R").repeated(50);
-    p.Nomefantasia = QStringLiteral("F").repeated(46);
-    p.Numero = QStringLiteral("12345678");
+    // A note's party: xNome and xFant of 60 characters, a number with its block.
+    const QString razao = QStringLiteral("COOPERATIVA AGROPECUARIA DOS PRODUTORES DO VALE DO PARAIBA S");
+    const QString fantasia = QStringLiteral("F").repeated(60);
+    p.Razaosocial = razao;
+    p.Nomefantasia = fantasia;
+    p.Numero = QStringLiteral("1500 BLOCO B");
     p.Cpfcnpj = QStringLiteral("12ABC34501DE35");
     p.Tipo = QStringLiteral("J");
     p.Tpfornecedor = QStringLiteral("S");
@@ -96,16 +99,17 @@ TEST_F(PessoasBloTest, AnInsertTakesAKeyCutsTheNamesAndTheNumberAndNeverCommits)
     blo.Gravar();
     const int id = p.Idpessoa();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(QStringLiteral("R").repeated(45), Coluna(id, "razaoSocial"));
-    EXPECT_EQ(QStringLiteral("F").repeated(45), Coluna(id, "nomeFantasia"));
-    EXPECT_EQ(QStringLiteral("45678"), Coluna(id, "numero"));
+    EXPECT_EQ(razao, Coluna(id, "razaoSocial"));
+    EXPECT_EQ(fantasia, Coluna(id, "nomeFantasia"));
+    EXPECT_EQ(QStringLiteral("1500 BLOCO B"), Coluna(id, "numero"));
     EXPECT_EQ(QStringLiteral("12ABC34501DE35"), Coluna(id, "cpfCnpj"));
     EXPECT_EQ(QStringLiteral("S"), Coluna(id, "tpFornecedor"));
     EXPECT_EQ(QStringLiteral(""), Coluna(id, "tpCliente")); // every listed column is written
     EXPECT_EQ(QStringLiteral("1234.56"), Coluna(id, "limiteCredito"));
     EXPECT_EQ(QStringLiteral("2024-06-01"), Coluna(id, "contratoData"));
-    // A date never set is written as day zero, the form the system reads as "no date".
-    EXPECT_EQ(QStringLiteral("1899-12-30"), Coluna(id, "dtNascimento"));
+    // A date never set (or set to day zero) is no date: NULL, never 1899-12-30.
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "dtNascimento"));
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "dtAdmissao"));
     // The empty city code is left out: the column takes its default.
     EXPECT_EQ(QStringLiteral("<null>"), Coluna(id, "codCidade"));
     // The caller commits: another workstation does not see the row yet.
@@ -113,6 +117,43 @@ TEST_F(PessoasBloTest, AnInsertTakesAKeyCutsTheNamesAndTheNumberAndNeverCommits)
               ScalarOnSecond(
                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idPessoa = %2").arg(PessoasTeste::T("pessoas")).arg(id))
                   .toInt());
+}
+
+TEST_F(PessoasBloTest, ANameLongerThanItsColumnIsRefusedNeverCut)
+{
+    struct Case
+    {
+        const char *nome;
+        void (*preencher)(TPessoaDto &);
+    };
+    const Case cases[] = {
+        {"a legal name of 61", [](TPessoaDto &p) { p.Razaosocial = QStringLiteral("R").repeated(61); }},
+        {"a trade name of 61",
+         [](TPessoaDto &p) {
+             p.Razaosocial = QStringLiteral("CERTA");
+             p.Nomefantasia = QStringLiteral("F").repeated(61);
+         }},
+        {"a number of 61",
+         [](TPessoaDto &p) {
+             p.Razaosocial = QStringLiteral("CERTA");
+             p.Numero = QStringLiteral("9").repeated(61);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TPessoasBlo blo(conexao.get());
+        blo.Clear();
+        c.preencher(*blo.dto());
+        try {
+            blo.Gravar();
+            FAIL() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("TPessoasBlo.Gravar: Erro ao Gravar Pessoas.\r")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(0, blo.dto()->Idpessoa());
+    }
+    EXPECT_EQ(QStringLiteral("0"), Texto(QStringLiteral("SELECT COUNT(*) FROM pessoas")));
 }
 
 TEST_F(PessoasBloTest, AnUpdateRewritesEveryColumnButAnEmptyCityCode)

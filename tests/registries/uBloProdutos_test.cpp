@@ -328,10 +328,11 @@ TEST_F(ProdutosWriterTest, EveryColumnGetsTheRecordsValueNotTheDefault)
 {
     TProdutosBlo w(conexao.get());
     w.Registro()->idgrupoProduto = 1;
-    w.Registro()->nome = QString(60, QLatin1Char('n'));
+    w.Registro()->nome = QString(50, QLatin1Char('n'));
     w.Gravar(false);
     const qint64 id = w.Registro()->ID;
-    EXPECT_EQ(QString(45, QLatin1Char('n')), Coluna(QStringLiteral("nome"), id));
+    // The name as long as the column holds is kept whole.
+    EXPECT_EQ(QString(50, QLatin1Char('n')), Coluna(QStringLiteral("nome"), id));
     // Dates never set are the zero date; empty texts stay empty, unset numbers 0.
     EXPECT_EQ(QStringLiteral("1899-12-30 1899-12-30"),
               Coluna(QStringLiteral("CONCAT_WS(' ', dtCadastro, dtAtualizacao)"), id));
@@ -345,6 +346,28 @@ TEST_F(ProdutosWriterTest, EveryColumnGetsTheRecordsValueNotTheDefault)
     ASSERT_NE(nullptr, lido);
     EXPECT_EQ(Datas::ZeroDate(), lido->dtCadastro);
     EXPECT_TRUE(lido->controleNumSerie);
+}
+
+TEST_F(ProdutosWriterTest, ANameLongerThanTheColumnIsRefusedBeforeAnythingIsWritten)
+{
+    const QString longo = QStringLiteral("RACAO SUPER PREMIUM PARA CAES ADULTOS DE RACAS GRANDES 15KG");
+    ASSERT_GT(longo.size(), 50);
+    const QString antes = Texto(QStringLiteral("SELECT COUNT(*) FROM produtos"));
+    TProdutosBlo w(conexao.get());
+    w.Registro()->idgrupoProduto = 1;
+    w.Registro()->nome = longo;
+    try {
+        w.Gravar(true);
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(QStringLiteral("TProdutosBlo.Gravar: Erro ao Gravar Produtos.\rO nome do produto \"%1\" tem %2 "
+                                 "caracteres; o cadastro guarda até 50.")
+                      .arg(longo)
+                      .arg(longo.size()),
+                  e.message());
+    }
+    EXPECT_EQ(0, w.Registro()->ID);
+    EXPECT_EQ(antes, Texto(QStringLiteral("SELECT COUNT(*) FROM produtos")));
 }
 
 TEST_F(ProdutosWriterTest, AFailureLeavesNoKeySoTheNextWriteInserts)

@@ -7,6 +7,7 @@
 #include "TravaTeste.h"
 #include "core/Exception.h"
 #include "core/UUnidadeTrabalho.h"
+#include "database/UBackupRestore.h"
 #include "relations/UProcessos.h"
 
 #include <QDir>
@@ -391,8 +392,8 @@ TEST_F(ProcessosTest, AttachmentsKeptByteForByte)
     EXPECT_THROW(p.InserirNoHistorico(id, QStringLiteral("x"), dir.filePath(QStringLiteral("naoexiste.pdf"))),
                  Exception);
     EXPECT_EQ(antes, Textos(id).size());
-    // Above the server's packet limit: refused before anything is written.
-    const qint64 limite = Valor(QStringLiteral("SELECT @@max_allowed_packet")).toLongLong();
+    // Above what a backup of this server can restore: refused before anything is written.
+    const qint64 limite = MaiorConteudoRestauravel(*conexao);
     const QString grande = dir.filePath(QStringLiteral("grande.bin"));
     {
         QFile g(grande);
@@ -410,6 +411,67 @@ TEST_F(ProcessosTest, AttachmentsKeptByteForByte)
     // A text-only entry has no file.
     const qint64 h2 = p.InserirNoHistorico(id, QString());
     EXPECT_TRUE(p.Arquivo(h2).nome.isEmpty());
+}
+
+TEST_F(ProcessosTest, AnAttachmentAtTheLimitComesBackFromItsBackupAndABiggerRowRefusesTheBackup)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qint64 limite = MaiorConteudoRestauravel(*conexao);
+    ASSERT_GT(limite, 1 << 20);
+    // The worst case for the dump: bytes it writes escaped, two for each.
+    const char escapados[] = {'\0', '\'', '\\', '\n', '\r', '\x1a', '"'};
+    QByteArray bytes(limite, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        bytes[i] = escapados[i % qsizetype(sizeof escapados)];
+    }
+    const QString origem = dir.filePath(QStringLiteral("exame.bin"));
+    {
+        QFile f(origem);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(bytes.size(), f.write(bytes));
+    }
+    const qint64 id = Processo(1, 0, {1});
+    TProcessos p(*conexao, 1);
+    const qint64 h = p.InserirNoHistorico(id, QStringLiteral("Exame anexado"), origem);
+    conexao->Commit();
+
+    TBackup backup;
+    backup.Conector = conexao.get();
+    backup.Local = dir.filePath(QStringLiteral("LOJA 20261225 100000.sql"));
+    ASSERT_TRUE(backup.Execute(false)) << backup.Mensage().toStdString();
+    Exec(QStringLiteral("DELETE FROM arquivos"));
+    conexao->Commit();
+    TRestore restore;
+    restore.Conector = conexao.get();
+    restore.Arquivo = backup.Local;
+    ASSERT_TRUE(restore.Execute()) << restore.Mensage().left(500).toStdString();
+    const TArquivoProcesso volta = p.Arquivo(h);
+    EXPECT_EQ(QStringLiteral("exame.bin"), volta.nome);
+    EXPECT_TRUE(volta.conteudo == bytes) << volta.conteudo.size() << " of " << bytes.size();
+
+    // A row above it (written by other means) would make a dump that cannot load: no backup.
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE arquivos SET conteudo = :c WHERE idProcessoHistorico = :h")));
+    q.bindValue(QStringLiteral(":c"), bytes + QByteArray(1, 'x'));
+    q.bindValue(QStringLiteral(":h"), h);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    conexao->Commit();
+    TBackup recusado;
+    recusado.Conector = conexao.get();
+    recusado.Local = dir.filePath(QStringLiteral("LOJA 20261225 110000.sql"));
+    presenter->shown.clear();
+    EXPECT_FALSE(recusado.Execute(true));
+    EXPECT_EQ(QStringLiteral("O backup não foi feito: um registro da tabela \"arquivos\" guarda %1 bytes, mais do que "
+                             "este servidor aceita carregar de volta em uma restauração (%2 bytes).\rReduza ou remova "
+                             "esse conteúdo (um arquivo anexado, por exemplo) e faça o backup de novo.")
+                  .arg(limite + 1)
+                  .arg(limite),
+              presenter->lastText());
+    EXPECT_FALSE(QFile::exists(recusado.Local));
+    QStringList arquivos = QDir(dir.path()).entryList(QDir::Files);
+    arquivos.sort();
+    EXPECT_EQ(QStringList({QStringLiteral("LOJA 20261225 100000.sql"), QStringLiteral("exame.bin")}), arquivos);
 }
 
 TEST_F(ProcessosTest, StoredNamesProposedAndShortened)

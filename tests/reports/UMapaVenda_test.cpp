@@ -118,6 +118,19 @@ TEST_F(MapaVendaDb, DayRowsAndTotals)
     }
 }
 
+TEST_F(MapaVendaDb, CancelledItemsCountInNoAverage)
+{
+    // A finished sale of 30,00 whose third unit was cancelled: two items sold, 15,00 each.
+    Segunda(QStringLiteral("INSERT INTO vendas (idVenda, status, dtVenda, hrVenda, vTotal, idVendedor) VALUES "
+                           "(2100, 'F', '2025-07-01', '10:00:00', 30, 50)"));
+    Segunda(QStringLiteral("INSERT INTO itens_vendas (idVenda, idItem, idProduto, nome, qtde, valUn, vTotal, cancelado) "
+                           "VALUES (2100, 1, 301, 'RACAO', 2, 15, 30, 'N'), (2100, 2, 301, 'RACAO', 1, 15, 15, 'S')"));
+    const QStringList mapa = Mapa(QDate(2025, 7, 1), QDate(2025, 7, 1));
+    Segunda(QStringLiteral("DELETE FROM itens_vendas WHERE idVenda = 2100"));
+    Segunda(QStringLiteral("DELETE FROM vendas WHERE idVenda = 2100"));
+    EXPECT_EQ(mapa, (QStringList{"01 30 1 1 2 30 2 100 15", "-- 30 1 1 2 30 2 100 15"}));
+}
+
 TEST_F(MapaVendaDb, IndicatorCountsAndTarget)
 {
     struct Caso

@@ -1,16 +1,28 @@
 #include "registries/ui/UCatalogos.h"
 
-#include "core/ui/CategoryButtonsEx.h"
-#include "core/ui/DBGridEx.h"
 #include "core/TextHelpers.h"
 #include "core/UDataSet.h"
+#include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
+#include "core/ui/CategoryButtonsEx.h"
+#include "core/ui/DBGridEx.h"
 #include "core/ui/IrParaLinha.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "shell/UUserControl.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The shared queries' eight lines; a paged list adds its limit as one line after them.
+constexpr int UCatalogos_LinhasSQL = 8;
+
+} // namespace
 
 QColor CorDeColorRef(int colorRef)
 {
@@ -83,6 +95,13 @@ TlstCatalogo::TlstCatalogo(const QString &caption, TDataSet *query, const QStrin
     setWindowTitle(caption);
     SetZQMestre(query);
     connect(BtnLocalizar, &QPushButton::clicked, this, &TlstCatalogo::BtnLocalizarClick);
+    connect(cxGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TlstCatalogo::rolagem);
+}
+
+TlstCatalogo::~TlstCatalogo()
+{
+    // The grid scrolls while the list's children go: that must not reach a list half gone.
+    disconnect(cxGrid1->verticalScrollBar(), nullptr, this, nullptr);
 }
 
 void TlstCatalogo::FormShow()
@@ -90,11 +109,98 @@ void TlstCatalogo::FormShow()
     TlstBase::FormShow();
     if (TDataSet *q = ZQMestre()) {
         if (!q->Active()) {
+            PrimeiraPagina();
             q->Open();
+            PaginaLida();
         }
         RotularCampos(q, m_colunas);
         SetZQMestre(q); // the grid's columns again, now with their captions
     }
+}
+
+void TlstCatalogo::FormClose()
+{
+    TlstBase::FormClose();
+    // The shared query goes back without the list's limit: another screen reads it whole.
+    if (m_paginada && ZQMestre()) {
+        definirLimite(0);
+    }
+}
+
+void TlstCatalogo::definirLimite(int linhas)
+{
+    TDataSet *q = ZQMestre();
+    if (!q || q->SQL().size() < UCatalogos_LinhasSQL) {
+        return;
+    }
+    QStringList linhasSQL = q->SQL().mid(0, UCatalogos_LinhasSQL);
+    if (linhas > 0) {
+        linhasSQL << QStringLiteral("LIMIT ") + QString::number(linhas);
+    }
+    m_limite = linhas;
+    if (linhasSQL != q->SQL()) {
+        q->SetSQL(linhasSQL);
+    }
+}
+
+void TlstCatalogo::PrimeiraPagina()
+{
+    if (m_paginada) {
+        definirLimite(LinhasPorPagina);
+    }
+}
+
+void TlstCatalogo::PaginaLida()
+{
+    const TDataSet *q = ZQMestre();
+    m_maisLinhas = m_paginada && m_limite > 0 && q && q->Active() && q->RecordCount() >= m_limite;
+}
+
+bool TlstCatalogo::CarregarMais(int linhas)
+{
+    TDataSet *q = ZQMestre();
+    if (!m_maisLinhas || m_carregando || !q || !q->Active() || q->State() == TDataSetState::dsEdit ||
+        q->State() == TDataSetState::dsInsert) {
+        return false;
+    }
+    m_carregando = true;
+    struct Fim
+    {
+        bool &flag;
+        ~Fim() { flag = false; }
+    } fim{m_carregando};
+    const int recNo = q->RecNo();
+    const int antes = q->RecordCount();
+    QScrollBar *barra = cxGrid1->verticalScrollBar();
+    const int valor = barra->value();
+    const int coluna = std::max(0, cxGrid1->currentIndex().column());
+    // The rows read again with the next page: the order ends in a unique column, so the rows
+    // already shown come back in their places.
+    definirLimite(m_limite + std::max(linhas, 1));
+    q->Open();
+    PaginaLida();
+    LinhasAcrescentadas();
+    if (recNo >= 1 && recNo <= q->RecordCount()) {
+        q->SetRecNo(recNo);
+        cxGrid1->setCurrentIndex(m_model->index(recNo - 1, coluna));
+    }
+    barra->setValue(valor);
+    return q->RecordCount() > antes;
+}
+
+void TlstCatalogo::rolagem(int valor)
+{
+    const QScrollBar *barra = cxGrid1->verticalScrollBar();
+    if (!m_maisLinhas || m_carregando || barra->maximum() <= 0 || valor < barra->maximum()) {
+        return;
+    }
+    // Once the scroll that reached the end has been handled, and only if the list is still there.
+    QTimer::singleShot(0, this, [this] {
+        const QScrollBar *b = cxGrid1->verticalScrollBar();
+        if (b->maximum() > 0 && b->value() >= b->maximum()) {
+            Guard("CarregarMais", [this] { CarregarMais(); });
+        }
+    });
 }
 
 QStringList TlstCatalogo::SQLBusca() const
@@ -118,7 +224,14 @@ bool TlstCatalogo::IrPara(const QVariant &chave)
     if (!f || chave.isNull()) {
         return false;
     }
-    return IrParaLinha(*q, f, chave.toString(), cxGrid1);
+    // A row past the pages read is read up to, as many rows more each time as are read, so a
+    // row far down costs a few reads and not one per page.
+    while (!IrParaLinha(*q, f, chave.toString(), cxGrid1)) {
+        if (!CarregarMais(q->RecordCount())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TlstCatalogo::BtnLocalizarClick()

@@ -56,10 +56,32 @@ public:
     // What a list sets on its search dialog before it opens (the open-empty mode).
     virtual void PrepararBusca(TlstAuxiliar &busca) { Q_UNUSED(busca); }
 
+    // A list of a table that grows with the shop reads this many rows when it opens or is
+    // filtered, and as many more each time its grid is scrolled to the last row (or up to the
+    // row a search found), so that it never waits for every row of a grown shop.
+    static constexpr int LinhasPorPagina = 200;
+    // Reads `linhas` more rows (the current row stays); false when every row is read, the list
+    // is not paged or its row is being edited.
+    bool CarregarMais(int linhas = LinhasPorPagina);
+    // True while rows past the ones read may exist.
+    bool MaisLinhas() const { return m_maisLinhas; }
+
 protected:
     TlstCatalogo(const QString &caption, TDataSet *query, const QString &tabela, const QString &chave,
                  QList<TColunaCatalogo> colunas);
+    ~TlstCatalogo() override;
     void FormShow() override;
+    void FormClose() override;
+    // Makes the list paged (call in the constructor); its order must end in a unique column so
+    // that a page read again holds the same rows.
+    void Paginar() { m_paginada = true; }
+    // Sets the query's limit back to the first page without opening it: called before each
+    // open that starts the list afresh (showing, filtering).
+    void PrimeiraPagina();
+    // After an open: whether a next page may exist.
+    void PaginaLida();
+    // Called after more rows were read: the grid's columns came afresh with them.
+    virtual void LinhasAcrescentadas() {}
 
     QString m_tabela;
     QString m_chave;
@@ -67,6 +89,14 @@ protected:
     // The columns the search shows and filters on: the list's own unless a list shows joined
     // columns that its table does not hold.
     QList<TColunaCatalogo> m_colunasBusca;
+
+private:
+    void definirLimite(int linhas);
+    void rolagem(int valor);
+    bool m_paginada = false;
+    int m_limite = 0;
+    bool m_maisLinhas = false;
+    bool m_carregando = false;
 };
 
 class TfchCatalogo : public TfchBase

@@ -3,6 +3,7 @@
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBDateEditEx.h"
 #include "core/ui/DBEditEx.h"
+#include "core/ui/EditEx.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DBRadioGroupEx.h"
 #include "core/Exception.h"
@@ -13,12 +14,18 @@
 #include "core/UDataSetModel.h"
 #include "core/UFieldBinding.h"
 #include "core/UMensagens.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBDateEditEx.h"
+#include "core/ui/DBEditEx.h"
+#include "core/ui/DBGridEx.h"
+#include "core/ui/DBRadioGroupEx.h"
+#include "core/ui/EditEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "registries/UConsultaCEP.h"
 #include "registries/ui/UfchControles.h"
-#include "shell/ui/UUCControls.h"
 #include "shell/UUserControl.h"
+#include "shell/ui/UUCControls.h"
 
 #include <QApplication>
 
@@ -265,6 +272,7 @@ void TfchPessoas::Montar()
     dbeComplemento = edit(principal, "dbeComplemento", "complemento");
     g.Add(QStringLiteral("Complemento"), dbeComplemento, 2);
     dbeEmail = edit(principal, "dbeEmail", "email");
+    EditEx_KeepTypedCase(dbeEmail);
     g.Add(QStringLiteral("E-Mail"), dbeEmail, 2);
     v->addWidget(principal);
 

@@ -3,7 +3,6 @@
 #include "core/Base64Pictures.h"
 #include "core/CodedItems.h"
 #include "core/Exception.h"
-#include "core/RegimeCRT.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
@@ -381,12 +380,13 @@ QWidget *TfchProdutos::MontarGeral()
     g.Add(QStringLiteral("Dt. Atualização"), dbeDtAtualizacao);
     cbTipoProduto = combo("cbTipoProduto");
     g.Add(QStringLiteral("Tipo do Produto"), cbTipoProduto);
-    dbcbControleNumSerie =
-        new TDBCheckBoxEx(QStringLiteral("Controle por numéro de série"), QStringLiteral("S"), QStringLiteral("N"), campos);
+    dbcbControleNumSerie = new TDBCheckBoxEx(QStringLiteral("Controle por numéro de série"), QStringLiteral("S"),
+                                             QStringLiteral("N"), campos);
     dbcbControleNumSerie->setObjectName(QStringLiteral("dbcbControleNumSerie"));
     dbcbControleNumSerie->SetField(DataSetFieldBinding(q, QStringLiteral("controleNumSerie")));
     g.Add(QString(), dbcbControleNumSerie);
-    dbcbCargaBalanca = new TDBCheckBoxEx(QStringLiteral("Carga Balança"), QStringLiteral("S"), QStringLiteral("N"), campos);
+    dbcbCargaBalanca =
+        new TDBCheckBoxEx(QStringLiteral("Carga Balança"), QStringLiteral("S"), QStringLiteral("N"), campos);
     dbcbCargaBalanca->setObjectName(QStringLiteral("dbcbCargaBalanca"));
     dbcbCargaBalanca->SetField(DataSetFieldBinding(q, QStringLiteral("cargaBalanca")));
     g.Add(QString(), dbcbCargaBalanca);
@@ -606,7 +606,8 @@ QWidget *TfchProdutos::MontarImpostos(bool entrada)
         w->layout()->addWidget(dbeNatReceitaCOFINS);
         g.Add(QStringLiteral("Cód. Fiscal/Nat Receita COFINS"), w);
     }
-    TComboBoxEx2 *nat1 = combo(entrada ? QStringLiteral("cbNatContribuicaoEstPIS") : QStringLiteral("cbNatCreditoEstPIS"));
+    TComboBoxEx2 *nat1 =
+        combo(entrada ? QStringLiteral("cbNatContribuicaoEstPIS") : QStringLiteral("cbNatCreditoEstPIS"));
     g.Add(entrada ? QStringLiteral("Nat. Contribuição Est. PIS") : QStringLiteral("Nat. Crédito Estorno PIS"), nat1, 2);
     TComboBoxEx2 *nat2 =
         combo(entrada ? QStringLiteral("cbNatContribuicaoEstCOFINS") : QStringLiteral("cbNatCreditoEstCOFINS"));
@@ -1033,8 +1034,7 @@ void TfchProdutos::RegraIpi(bool entrada)
 
 void TfchProdutos::RegraPisCofins(bool entrada, bool pis)
 {
-    const QString codigo =
-        Codigo(entrada ? (pis ? cbCstPISEnt : cbCstCOFINSEnt) : (pis ? cbCstPIS : cbCstCOFINS));
+    const QString codigo = Codigo(entrada ? (pis ? cbCstPISEnt : cbCstCOFINSEnt) : (pis ? cbCstPIS : cbCstCOFINS));
     TDBEditEx *taxa = entrada ? (pis ? dbePPISEnt : dbePCOFINSEnt) : (pis ? dbePPIS : dbePCOFINS);
     if (entrada) {
         if (!codigo.isEmpty()) {
@@ -1094,21 +1094,17 @@ void TfchProdutos::AjustarPorTipoGrupo()
 void TfchProdutos::CarregarImpostos()
 {
     const int crt = Empresa.CRT;
-    const bool cst = RegimeCRT::UsaCST(crt);
-    // A CSOSN kept from before CRT 2 wrote CSTs selects nothing: never another code in its place.
-    const auto icms = [this, crt](TComboBoxEx2 *cb, const QString &coluna, const QString &origem,
-                                  const QString &padrao) {
-        const QString v = Valor(coluna);
-        const QString o = Valor(origem);
-        UfchProdutos_Selecionar(cb, CstIcmsExibido(crt, v, o), CstIcmsDeOutroRegime(crt, v, o) ? QString() : padrao);
+    // A product without its ICMS code (a new one, or a CSOSN kept from before CRT 2 wrote CSTs)
+    // selects nothing and the save asks for it: a preset "Imune" or "Não tributa" sold taxed pet
+    // food untaxed in every shop that never opened the tax tabs.
+    const auto icms = [this, crt](TComboBoxEx2 *cb, const QString &coluna, const QString &origem) {
+        UfchProdutos_Selecionar(cb, CstIcmsExibido(crt, Valor(coluna), Valor(origem)), QString());
     };
     m_carregando = true;
     UfchProdutos_Selecionar(cbOrigemEnt, Valor(QStringLiteral("origemEnt")), QStringLiteral("0"));
     UfchProdutos_Selecionar(cbOrigem, Valor(QStringLiteral("origem")), QStringLiteral("0"));
-    icms(cbCstICMSEnt, QStringLiteral("cstICMSEnt"), QStringLiteral("origemEnt"),
-         cst ? QStringLiteral("50") : QStringLiteral("300"));
-    icms(cbCstICMS, QStringLiteral("cstICMS"), QStringLiteral("origem"),
-         cst ? QStringLiteral("41") : QStringLiteral("300"));
+    icms(cbCstICMSEnt, QStringLiteral("cstICMSEnt"), QStringLiteral("origemEnt"));
+    icms(cbCstICMS, QStringLiteral("cstICMS"), QStringLiteral("origem"));
     UfchProdutos_Selecionar(cbCstPISEnt, Valor(QStringLiteral("cstPISEnt")), QString());
     UfchProdutos_Selecionar(cbCstCOFINSEnt, Valor(QStringLiteral("cstCOFINSEnt")), QString());
     UfchProdutos_Selecionar(cbCstPIS, Valor(QStringLiteral("cstPIS")), QString());
@@ -1155,9 +1151,9 @@ void TfchProdutos::CopiarImpostos()
 void TfchProdutos::ZerarAliquotasBloqueadas()
 {
     const std::pair<TDBEditEx *, const char *> taxas[] = {
-        {dbePRedICMS, "pRedICMS"}, {dbePICMS, "pICMS"},   {dbePRedICMSST, "pRedICMSST"}, {dbePAgrICMSST, "pAgrICMSST"},
-        {dbePICMSST, "pICMSST"},   {dbePPIS, "pPIS"},     {dbePCOFINS, "pCOFINS"},       {dbePIPI, "pIPI"},
-        {dbePIPIEnt, "pIPIEnt"}};
+        {dbePRedICMS, "pRedICMS"},     {dbePICMS, "pICMS"},     {dbePRedICMSST, "pRedICMSST"},
+        {dbePAgrICMSST, "pAgrICMSST"}, {dbePICMSST, "pICMSST"}, {dbePPIS, "pPIS"},
+        {dbePCOFINS, "pCOFINS"},       {dbePIPI, "pIPI"},       {dbePIPIEnt, "pIPIEnt"}};
     for (const auto &t : taxas) {
         if (!t.first->isEnabled()) {
             Gravar(QString::fromLatin1(t.second), 0);
@@ -1209,7 +1205,8 @@ bool TfchProdutos::ValidarProduto()
     Gravar(QStringLiteral("IAT"), Codigo(cbIAT));
     Gravar(QStringLiteral("tpManufatura"), Codigo(cbProducao));
     CopiarImpostos();
-    Gravar(QStringLiteral("tipoProd"), cbTipoProduto->currentIndex() <= 0 ? QVariant() : QVariant(Codigo(cbTipoProduto).toInt()));
+    Gravar(QStringLiteral("tipoProd"),
+           cbTipoProduto->currentIndex() <= 0 ? QVariant() : QVariant(Codigo(cbTipoProduto).toInt()));
     const QDate hoje = QDate::currentDate();
     if (q->State() == TDataSetState::dsInsert || Valor(QStringLiteral("dtCadastro")).isEmpty()) {
         Gravar(QStringLiteral("dtCadastro"), hoje);
@@ -1518,7 +1515,8 @@ void TfchProdutos::btnDuplicarClick()
     }
     TConexao &c = *q->Connection();
     InicioGravacao(&c);
-    const TProdutoDuplicado d = DuplicarProduto(c, Valor(QStringLiteral("idProduto")).toLongLong(), QDate::currentDate());
+    const TProdutoDuplicado d =
+        DuplicarProduto(c, Valor(QStringLiteral("idProduto")).toLongLong(), QDate::currentDate());
     if (d.HasError) {
         DesfazGravacao(&c);
         ShowMessageBox(d.Mensage, windowTitle(), MsgFlags::Error);
@@ -1582,10 +1580,9 @@ void TfchProdutos::btnMarcaClick()
     }
     TlstAuxiliar busca(this, *q->Connection());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Marcas"));
-    busca.zrqAuxiliar->SetSQL(QStringList{QStringLiteral("SELECT idMarca AS `Id. Marca`, descricao AS `Descrição`"),
-                                          QStringLiteral("FROM marcas"),
-                                          QStringLiteral("WHERE (idMarca LIKE '%%' OR descricao LIKE '%%')"),
-                                          QStringLiteral("ORDER BY descricao")});
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT idMarca AS `Id. Marca`, descricao AS `Descrição`"), QStringLiteral("FROM marcas"),
+        QStringLiteral("WHERE (idMarca LIKE '%%' OR descricao LIKE '%%')"), QStringLiteral("ORDER BY descricao")});
     if (!Buscar(busca)) {
         return;
     }
@@ -1604,10 +1601,9 @@ void TfchProdutos::btnNcmClick()
     TlstAuxiliar busca(this, c);
     if (Valor(QStringLiteral("tipo")) == QLatin1String("S")) {
         busca.setWindowTitle(QStringLiteral("Lista auxiliar de CNAEs"));
-        busca.zrqAuxiliar->SetSQL(QStringList{QStringLiteral("SELECT idCnae AS `ID`, descricao AS `Descrição`"),
-                                              QStringLiteral("FROM cnaes"),
-                                              QStringLiteral("WHERE (idCnae LIKE '%%' OR descricao LIKE '%%')"),
-                                              QStringLiteral("ORDER BY idCnae")});
+        busca.zrqAuxiliar->SetSQL(QStringList{
+            QStringLiteral("SELECT idCnae AS `ID`, descricao AS `Descrição`"), QStringLiteral("FROM cnaes"),
+            QStringLiteral("WHERE (idCnae LIKE '%%' OR descricao LIKE '%%')"), QStringLiteral("ORDER BY idCnae")});
         if (Buscar(busca)) {
             Gravar(QStringLiteral("idCnae"), busca.zrqAuxiliar->FieldByName(QStringLiteral("ID"))->AsInteger());
         }
@@ -1702,10 +1698,10 @@ void TfchProdutos::btnCestClick()
     TlstAuxiliar busca(this, *q->Connection());
     if (Valor(QStringLiteral("tipo")) == QLatin1String("S")) {
         busca.setWindowTitle(QStringLiteral("Lista auxiliar de CPSs"));
-        busca.zrqAuxiliar->SetSQL(
-            QStringList{QStringLiteral("SELECT codServico AS `Cód. Serviço`, descricao AS `Descrição`"),
-                        QStringLiteral("FROM cps"), QStringLiteral("WHERE (codServico LIKE '%%' OR descricao LIKE '%%')"),
-                        QStringLiteral("ORDER BY codServico")});
+        busca.zrqAuxiliar->SetSQL(QStringList{
+            QStringLiteral("SELECT codServico AS `Cód. Serviço`, descricao AS `Descrição`"), QStringLiteral("FROM cps"),
+            QStringLiteral("WHERE (codServico LIKE '%%' OR descricao LIKE '%%')"),
+            QStringLiteral("ORDER BY codServico")});
         if (Buscar(busca)) {
             Gravar(QStringLiteral("codServico"),
                    busca.zrqAuxiliar->FieldByName(QStringLiteral("Cód. Serviço"))->AsString());
@@ -1725,11 +1721,11 @@ void TfchProdutos::btnCestClick()
         marcas << QStringLiteral(":ncm%1").arg(i);
     }
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de CEST"));
-    busca.zrqAuxiliar->SetSQL(QStringList{
-        QStringLiteral("SELECT codCest AS `CEST`, descricao AS `Descrição`"), QStringLiteral("FROM cest"),
-        QStringLiteral("WHERE codNcm IN (%1) AND (codCest LIKE '%%' OR descricao LIKE '%%')")
-            .arg(marcas.join(QStringLiteral(", "))),
-        QStringLiteral("ORDER BY codCest")});
+    busca.zrqAuxiliar->SetSQL(
+        QStringList{QStringLiteral("SELECT codCest AS `CEST`, descricao AS `Descrição`"), QStringLiteral("FROM cest"),
+                    QStringLiteral("WHERE codNcm IN (%1) AND (codCest LIKE '%%' OR descricao LIKE '%%')")
+                        .arg(marcas.join(QStringLiteral(", "))),
+                    QStringLiteral("ORDER BY codCest")});
     for (int i = 0; i < prefixos.size(); ++i) {
         busca.zrqAuxiliar->SetParam(QStringLiteral("ncm%1").arg(i), prefixos.at(i));
     }
@@ -1746,10 +1742,10 @@ void TfchProdutos::btnANPClick()
     }
     TlstAuxiliar busca(this, *q->Connection());
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de Produtos ANP"));
-    busca.zrqAuxiliar->SetSQL(
-        QStringList{QStringLiteral("SELECT comb_cProdANP AS `Cód. ANP`, produto AS `Produto`"),
-                    QStringLiteral("FROM simp"), QStringLiteral("WHERE (comb_cProdANP LIKE '%%' OR produto LIKE '%%')"),
-                    QStringLiteral("ORDER BY comb_cProdANP")});
+    busca.zrqAuxiliar->SetSQL(QStringList{QStringLiteral("SELECT comb_cProdANP AS `Cód. ANP`, produto AS `Produto`"),
+                                          QStringLiteral("FROM simp"),
+                                          QStringLiteral("WHERE (comb_cProdANP LIKE '%%' OR produto LIKE '%%')"),
+                                          QStringLiteral("ORDER BY comb_cProdANP")});
     if (Buscar(busca)) {
         Gravar(QStringLiteral("comb_cProdANP"), busca.zrqAuxiliar->FieldByName(QStringLiteral("Cód. ANP"))->AsString());
     }
@@ -1767,8 +1763,7 @@ void TfchProdutos::btnNatReceitaClick(bool pis)
         QStringLiteral("SELECT idNatReceita AS `Cód. Fiscal`, natReceita AS `Cód. Natureza da Receita`,"
                        " descricao AS `Descrição`"),
         QStringLiteral("FROM nat_receita"),
-        QStringLiteral(
-            "WHERE cst = :cst AND (idNatReceita LIKE '%%' OR natReceita LIKE '%%' OR descricao LIKE '%%')"),
+        QStringLiteral("WHERE cst = :cst AND (idNatReceita LIKE '%%' OR natReceita LIKE '%%' OR descricao LIKE '%%')"),
         QStringLiteral("ORDER BY idNatReceita")});
     busca.zrqAuxiliar->SetParam(QStringLiteral("cst"), Codigo(pis ? cbCstPIS : cbCstCOFINS));
     if (!Buscar(busca)) {
@@ -1791,12 +1786,11 @@ void TfchProdutos::btnCfopClick()
     TlstAuxiliar busca(this, c);
     busca.setWindowTitle(QStringLiteral("Lista auxiliar de CFOPs"));
     const bool nfce = CfgBool(c, Cfg::NFCe_ativado);
-    busca.zrqAuxiliar->SetSQL(
-        QStringList{QStringLiteral("SELECT codCfop AS `CFOP`, descricao AS `Descrição`"), QStringLiteral("FROM cfops"),
-                    QStringLiteral("WHERE codCfop LIKE '5%'") +
-                        (nfce ? QStringLiteral(" AND idNatOp = :natOp") : QString()) +
-                        QStringLiteral(" AND (codCfop LIKE '%%' OR descricao LIKE '%%')"),
-                    QStringLiteral("ORDER BY codCfop")});
+    busca.zrqAuxiliar->SetSQL(QStringList{
+        QStringLiteral("SELECT codCfop AS `CFOP`, descricao AS `Descrição`"), QStringLiteral("FROM cfops"),
+        QStringLiteral("WHERE codCfop LIKE '5%'") + (nfce ? QStringLiteral(" AND idNatOp = :natOp") : QString()) +
+            QStringLiteral(" AND (codCfop LIKE '%%' OR descricao LIKE '%%')"),
+        QStringLiteral("ORDER BY codCfop")});
     if (nfce) {
         busca.zrqAuxiliar->SetParam(QStringLiteral("natOp"), CfgInt(c, Cfg::NFCe_natOp));
     }

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString UfrmPesquisaProduto_Grupo = QStringLiteral("Concultas");
@@ -80,6 +82,7 @@ TfrmPesquisaProduto::TfrmPesquisaProduto()
     PrepararGrade(cxGrid1);
     m_modelo = new TDataSetModel(nullptr, cxGrid1);
     cxGrid1->setModel(m_modelo);
+    connect(cxGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfrmPesquisaProduto::rolagem);
     v->addWidget(cxGrid1, 1);
 
     auto *painel = new QWidget(conteudo);
@@ -217,7 +220,11 @@ TfrmPesquisaProduto::TfrmPesquisaProduto()
     });
 }
 
-TfrmPesquisaProduto::~TfrmPesquisaProduto() = default;
+TfrmPesquisaProduto::~TfrmPesquisaProduto()
+{
+    // The grid scrolls while the window's children go: that must not reach a window half gone.
+    disconnect(cxGrid1->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 QString TfrmPesquisaProduto::NomeConsulta() const
 {
@@ -297,12 +304,29 @@ void TfrmPesquisaProduto::MontarSQL(int idTabelaPreco)
 void TfrmPesquisaProduto::Pesquisar()
 {
     sFiltro = edtConsulta->text();
+    m_limite = LinhasPorPagina;
+    abrir();
+    m_modelo->SetDataSet(zqPesquisa);
+    if (!zqPesquisa->IsEmpty()) {
+        cxGrid1->setCurrentIndex(m_modelo->index(0, 0));
+        zqPesquisa->SetRecNo(1);
+    }
+    if (m_consulta) {
+        m_consulta->Texto = sFiltro;
+    }
+    ExibirImagem();
+}
+
+void TfrmPesquisaProduto::abrir()
+{
     const TPadraoPesquisa p = PadraoPesquisa(sFiltro, bEmBranco);
-    zqPesquisa->SetSQL(FSQL);
+    // The statement's order ends in the key, so a page read again holds the same rows first.
+    zqPesquisa->SetSQL(QStringList(FSQL) << QStringLiteral("LIMIT ") + QString::number(m_limite));
     zqPesquisa->SetParam(QStringLiteral("padrao"), p.Padrao);
     zqPesquisa->SetParam(QStringLiteral("idTabela"), idTabela);
     zqPesquisa->SetParam(QStringLiteral("pesquisar"), p.Pesquisar ? 1 : 0);
     zqPesquisa->Open();
+    m_maisLinhas = zqPesquisa->RecordCount() >= m_limite;
     for (const char *oculto : {"Produto", "idProduto"}) {
         if (TField *f = zqPesquisa->FindField(QString::fromLatin1(oculto))) {
             f->Visible = false;
@@ -314,15 +338,47 @@ void TfrmPesquisaProduto::Pesquisar()
     if (TField *f = zqPesquisa->FindField(QStringLiteral("estoque"))) {
         f->SetDisplayLabel(QStringLiteral("Estoque"));
     }
+}
+
+bool TfrmPesquisaProduto::CarregarMais(int linhas)
+{
+    if (!m_maisLinhas || m_carregando || !zqPesquisa->Active()) {
+        return false;
+    }
+    m_carregando = true;
+    struct Fim
+    {
+        bool &flag;
+        ~Fim() { flag = false; }
+    } fim{m_carregando};
+    const int recNo = zqPesquisa->RecNo();
+    const int antes = zqPesquisa->RecordCount();
+    QScrollBar *barra = cxGrid1->verticalScrollBar();
+    const int valor = barra->value();
+    m_limite += std::max(linhas, 1);
+    abrir();
     m_modelo->SetDataSet(zqPesquisa);
-    if (!zqPesquisa->IsEmpty()) {
-        cxGrid1->setCurrentIndex(m_modelo->index(0, 0));
-        zqPesquisa->SetRecNo(1);
+    if (recNo >= 1 && recNo <= zqPesquisa->RecordCount()) {
+        zqPesquisa->SetRecNo(recNo);
+        cxGrid1->setCurrentIndex(m_modelo->index(recNo - 1, 0));
     }
-    if (m_consulta) {
-        m_consulta->Texto = sFiltro;
+    barra->setValue(valor);
+    return zqPesquisa->RecordCount() > antes;
+}
+
+void TfrmPesquisaProduto::rolagem(int valor)
+{
+    const QScrollBar *barra = cxGrid1->verticalScrollBar();
+    if (!m_maisLinhas || m_carregando || barra->maximum() <= 0 || valor < barra->maximum()) {
+        return;
     }
-    ExibirImagem();
+    // Once the scroll that reached the end has been handled, and only if the window is still there.
+    QTimer::singleShot(0, this, [this] {
+        const QScrollBar *b = cxGrid1->verticalScrollBar();
+        if (b->maximum() > 0 && b->value() >= b->maximum()) {
+            Guard("CarregarMais", [this] { CarregarMais(); });
+        }
+    });
 }
 
 void TfrmPesquisaProduto::Timer1Timer()
@@ -347,13 +403,16 @@ void TfrmPesquisaProduto::IrParaProduto(const QString &idProduto)
     if (!f || idProduto.isEmpty()) {
         return;
     }
-    for (int i = 0; i < zqPesquisa->RecordCount(); ++i) {
-        if (zqPesquisa->RowValue(i, f).toString() == idProduto) {
-            zqPesquisa->SetRecNo(i + 1);
-            cxGrid1->setCurrentIndex(m_modelo->index(i, 0));
-            return;
+    // A row past the rows read is read up to, as many rows more each time as are read.
+    do {
+        for (int i = 0; i < zqPesquisa->RecordCount(); ++i) {
+            if (zqPesquisa->RowValue(i, f).toString() == idProduto) {
+                zqPesquisa->SetRecNo(i + 1);
+                cxGrid1->setCurrentIndex(m_modelo->index(i, 0));
+                return;
+            }
         }
-    }
+    } while (CarregarMais(zqPesquisa->RecordCount()));
 }
 
 void TfrmPesquisaProduto::PlanoContas()

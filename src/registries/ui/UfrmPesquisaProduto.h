@@ -49,6 +49,13 @@ public:
     void LimparValores();
     void MontarSQL(int idTabelaPreco);
     void Pesquisar();
+    // A search reads this many rows first and as many more each time the grid is scrolled to
+    // its last row, so that a search at the counter never waits for every product it matches.
+    static constexpr int LinhasPorPagina = 100;
+    // Reads `linhas` more rows of the current search (the current row stays); false when every
+    // row is read.
+    bool CarregarMais(int linhas = LinhasPorPagina);
+    bool MaisLinhas() const { return m_maisLinhas; }
     void ExibirImagem();
     void Timer1Timer();
     // Leaving a figure field: its conversion, its limit check and the figures.
@@ -93,6 +100,9 @@ private:
     QString ProdutoAtual() const;
     void IrParaProduto(const QString &idProduto);
     bool Autorizar(const QString &texto);
+    // Opens the search with the rows asked so far.
+    void abrir();
+    void rolagem(int valor);
 
     TDataSetModel *m_modelo;
     QPointer<TConsulta> m_consulta;
@@ -100,4 +110,7 @@ private:
     QImage m_imagem;
     bool m_saindo = false;
     bool m_executado = false;
+    int m_limite = LinhasPorPagina;
+    bool m_maisLinhas = false;
+    bool m_carregando = false;
 };

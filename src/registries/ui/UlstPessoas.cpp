@@ -137,6 +137,7 @@ TlstPessoas::TlstPessoas()
                    QStringLiteral("idPessoa"), UlstPessoas_Colunas())
 {
     Ficha = TFormClass::Of<TfchPessoas>();
+    Paginar();
     m_colunasBusca = {{QStringLiteral("p.idPessoa"), QStringLiteral("ID")}};
 
     auto *filtros = new QWidget(this);
@@ -220,7 +221,9 @@ void TlstPessoas::Filtrar()
     }
     LerCores();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PrimeiraPagina();
     const bool filtrado = AddSQLCondition(*q, CondicaoPessoas(cbGrupo->currentText(), cbTipo->currentText()), true);
+    PaginaLida();
     QApplication::restoreOverrideCursor();
     if (filtrado) {
         SetZQMestre(q);

@@ -1,5 +1,5 @@
 // "Lista de Pessoas": the shared person query narrowed by a role and a kind chosen from fixed
-// lists, rows in their classification's text colour, the search over many columns, and the
+// lists and read a page at a time, rows in their classification's text colour, the search over many columns, and the
 // supplier codes of the current supplier.
 #pragma once
 

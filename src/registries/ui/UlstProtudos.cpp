@@ -114,6 +114,7 @@ TlstProtudos::TlstProtudos()
                    QStringLiteral("idProduto"), UlstProtudos_Colunas())
 {
     Ficha = TFormClass::Of<TfchProdutos>();
+    Paginar();
     // The search shows fewer columns, in its own order, joined from the groups, brands and stock.
     m_colunasBusca = {{QStringLiteral("p.idProduto"), QStringLiteral("ID")}};
 
@@ -223,7 +224,9 @@ void TlstProtudos::Filtrar()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PrimeiraPagina();
     const bool filtrado = AddSQLCondition(*q, QStringLiteral("p.automatico = 'N'") + Restricao(), true);
+    PaginaLida();
     QApplication::restoreOverrideCursor();
     if (filtrado) {
         SetZQMestre(q);

@@ -1,6 +1,6 @@
 // "Lista de Produtos": the shared product query narrowed by group and status (never the rows
-// the system made by itself), rows below their minimum stock in red, the search over many
-// columns, and the screens a product list leads to.
+// the system made by itself) and read a page at a time, rows below their minimum stock in red,
+// the search over many columns, and the screens a product list leads to.
 #pragma once
 
 #include "registries/ui/UCatalogos.h"
@@ -42,6 +42,7 @@ public:
 
 protected:
     void FormShow() override;
+    void LinhasAcrescentadas() override { OrdenarColunas(); }
 
 private:
     // The group and status restriction of the list and of its search, from the two lists.

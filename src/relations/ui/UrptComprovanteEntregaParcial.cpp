@@ -60,14 +60,14 @@ QString UrptComprovanteEntregaParcial_Texto(const TReportRow &row, const char *c
 
 QFont UrptComprovanteEntregaParcial_Memo(const TReportDesenhoInfo &info, double pt = 8)
 {
-    QFont f = info.Fonte(pt, false, QStringLiteral("Courier New"));
+    QFont f = info.Fonte(pt, false, FonteImpressao::Monoespacada());
     f.setStyleHint(QFont::TypeWriter);
     return f;
 }
 
 QFont UrptComprovanteEntregaParcial_Arial(const TReportDesenhoInfo &info, double pt = 9, bool bold = false)
 {
-    QFont f = info.Fonte(pt, bold, QStringLiteral("Arial"));
+    QFont f = info.Fonte(pt, bold, FonteImpressao::Proporcional());
     f.setStyleHint(QFont::SansSerif);
     return f;
 }

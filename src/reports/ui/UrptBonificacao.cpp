@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UDataSet.h"
+#include "core/ui/UReport.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "reports/UFormatosRelatorio.h"
@@ -70,7 +71,7 @@ TrptBonificacao::TrptBonificacao(QWidget *parent) : TrptGerencial(SqlBonificacao
         if (info.Linha < 0 || info.Linha >= int(m_resumo.size())) {
             return;
         }
-        p.setFont(info.Fonte(10, false, QStringLiteral("Courier New")));
+        p.setFont(info.Fonte(10, false, FonteImpressao::Monoespacada()));
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_resumo.at(info.Linha));
     };
 }

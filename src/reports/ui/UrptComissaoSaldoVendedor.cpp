@@ -1,6 +1,7 @@
 #include "reports/ui/UrptComissaoSaldoVendedor.h"
 
 #include "core/UDataSet.h"
+#include "core/ui/UReport.h"
 #include "reports/UComissaoSaldoVendedor.h"
 #include "reports/UFormatosRelatorio.h"
 
@@ -70,7 +71,7 @@ TrptComissaoSaldoVendedor::TrptComissaoSaldoVendedor(QWidget *parent)
         }
         const QString &l = bloco.at(info.Linha);
         const bool negrito = l.startsWith(UrptComissaoSaldo_Negrito);
-        p.setFont(info.Fonte(8, negrito, QStringLiteral("Courier New")));
+        p.setFont(info.Fonte(8, negrito, FonteImpressao::Monoespacada()));
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, negrito ? l.mid(1) : l);
     };
 }

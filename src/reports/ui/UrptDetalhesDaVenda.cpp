@@ -4,6 +4,7 @@
 
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 #include "reports/URelatoriosVendas.h"
 #include "shell/ui/UBaseForm.h"
@@ -142,7 +143,7 @@ TrptDetalhesDaVenda::TrptDetalhesDaVenda(QWidget *parent) : TrptGerencial(SqlDet
                 UrptDetalhesDaVenda_Texto(p, r.left() + xs[c], y, 30, titulos[c]);
             }
             y += UrptDetalhesDaVenda_Linha;
-            p.setFont(info.Fonte(10, false, QStringLiteral("Courier New")));
+            p.setFont(info.Fonte(10, false, FonteImpressao::Monoespacada()));
             for (const QString &l : m_parcelas) {
                 p.drawText(QRectF(r.left(), y, r.width() * 2, UrptDetalhesDaVenda_Linha),
                            Qt::AlignLeft | Qt::AlignVCenter, l);

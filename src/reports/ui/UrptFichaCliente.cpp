@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 #include "reports/UFichaCliente.h"
 #include "reports/UFormatosRelatorio.h"
@@ -82,7 +83,7 @@ TrptFichaCliente::TrptFichaCliente(QWidget *parent) : TrptGerencial(QStringList{
         [this](QPainter &p, const QRectF &r, const TReportDesenhoInfo &info) {
             const TLinha &l = m_linhas.at(info.Row.index);
             if (l.estilo == 2) {
-                p.setFont(info.Fonte(7, false, QStringLiteral("Courier New")));
+                p.setFont(info.Fonte(7, false, FonteImpressao::Monoespacada()));
             } else {
                 p.setFont(info.Fonte(8, l.estilo == 1));
             }

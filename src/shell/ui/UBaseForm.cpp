@@ -2,6 +2,7 @@
 
 #include "core/ui/DBEditEx.h"
 #include "core/ui/DBGridEx.h"
+#include "core/ErrorLog.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,6 +42,10 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <utility>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -73,16 +80,20 @@ bool TemHandler(const QPushButton *button)
     return b && b->Conectado();
 }
 
-void GuardHandler(const QObject *owner, const char *handler, const std::function<void()> &body)
+namespace {
+
+enum class UBaseForm_Desfecho { Ok, Abortado, Falhou };
+
+// Runs the handler; how it ended, with its message when it raised.
+UBaseForm_Desfecho UBaseForm_Executar(const QObject *owner, const std::function<void()> &body, QString &message)
 {
-    QString message;
     try {
         // What the handler writes belongs to its screen.
         TUnidadeTrabalho::TDonoAtual dono(owner);
         body();
-        return;
+        return UBaseForm_Desfecho::Ok;
     } catch (const EAbort &) {
-        return;
+        return UBaseForm_Desfecho::Abortado;
     } catch (const Exception &e) {
         message = e.message();
     } catch (const std::exception &e) {
@@ -90,9 +101,42 @@ void GuardHandler(const QObject *owner, const char *handler, const std::function
     } catch (...) {
         message = QStringLiteral("Erro desconhecido");
     }
+    return UBaseForm_Desfecho::Falhou;
+}
+
+QString UBaseForm_Origem(const QObject *owner, const char *handler)
+{
     const QString classe = owner ? NomeClasse(*owner->metaObject()) : QString();
-    ShowMessageBox(classe + QLatin1Char('.') + QLatin1String(handler) + QLatin1Char('\r') + message,
-                   QStringLiteral("Erro"), MsgFlags::Error);
+    return classe + QLatin1Char('.') + QLatin1String(handler);
+}
+
+} // namespace
+
+void GuardHandler(const QObject *owner, const char *handler, const std::function<void()> &body)
+{
+    QString message;
+    if (UBaseForm_Executar(owner, body, message) != UBaseForm_Desfecho::Falhou) {
+        return;
+    }
+    ShowMessageBox(UBaseForm_Origem(owner, handler) + QLatin1Char('\r') + message, QStringLiteral("Erro"),
+                   MsgFlags::Error);
+}
+
+bool GuardTecla(const QWidget *owner, const char *handler, const std::function<void()> &body)
+{
+    QString message;
+    const UBaseForm_Desfecho d = UBaseForm_Executar(owner, body, message);
+    if (d != UBaseForm_Desfecho::Falhou) {
+        return d == UBaseForm_Desfecho::Ok;
+    }
+    try {
+        WriteErrorLog(UBaseForm_Origem(owner, handler) + QStringLiteral(": ") + message);
+    } catch (const Exception &) {
+        // The operator is told below; the log is a record only.
+    }
+    const QString titulo = owner ? owner->windowTitle() : QString();
+    ShowMessageBox(message, titulo.isEmpty() ? QStringLiteral("Erro") : titulo, MsgFlags::Error);
+    return false;
 }
 
 void TrazerParaFrente(QWidget *tela)
@@ -139,6 +183,24 @@ QWidget *TFormClass::Abrir() const
     return tela;
 }
 
+// The screen's filter of the program's events: the screen's own eventFilter (the descendant's,
+// then the base's), told that the call is the one that judges keys.
+class TBaseForm::TFiltroAplicacao : public QObject
+{
+public:
+    explicit TFiltroAplicacao(TBaseForm *tela) : QObject(tela), m_tela(tela) {}
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        const bool antes = std::exchange(m_tela->m_chamadaDaAplicacao, true);
+        const bool r = m_tela->eventFilter(watched, e);
+        m_tela->m_chamadaDaAplicacao = antes;
+        return r;
+    }
+
+private:
+    TBaseForm *m_tela;
+};
+
 TBaseForm::TBaseForm(QWidget *parent) : QWidget(parent)
 {
     QFont f(QStringLiteral("Tahoma"));
@@ -146,13 +208,14 @@ TBaseForm::TBaseForm(QWidget *parent) : QWidget(parent)
     setFont(f);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(4, 4, 4, 4);
-    qApp->installEventFilter(this);
+    m_filtroAplicacao = new TFiltroAplicacao(this);
+    qApp->installEventFilter(m_filtroAplicacao);
 }
 
 TBaseForm::~TBaseForm()
 {
     if (qApp) {
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(m_filtroAplicacao);
     }
     // Work the screen never saved is undone with it (the unit's own destructor does so).
     m_gravacao.reset();
@@ -413,6 +476,41 @@ void TBaseForm::PrepararGrade(QTableView *grid)
     });
 }
 
+namespace {
+
+// A column printing wider than this is a text that may wrap; narrower ones print whole.
+constexpr double UBaseForm_TextoLongoMm = 45.0;
+// Rows measured for a column's width: enough for a list's page, cheap for a long one.
+constexpr int UBaseForm_LinhasMedidas = 2000;
+
+// The width in millimetres each column's caption and texts take in the report's fonts (bold
+// 8-point captions, 8-point details), with the cell's padding.
+std::vector<double> UBaseForm_LargurasImpressas(const QAbstractItemModel &model, const QList<int> &columns)
+{
+    constexpr double dpi = 1200.0;
+    QImage dispositivo(1, 1, QImage::Format_Mono);
+    dispositivo.setDotsPerMeterX(qRound(dpi / 0.0254));
+    dispositivo.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QFont detalhe(FonteImpressao::Padrao());
+    detalhe.setPointSizeF(8);
+    QFont titulo = detalhe;
+    titulo.setBold(true);
+    const QFontMetricsF fd(detalhe, &dispositivo);
+    const QFontMetricsF ft(titulo, &dispositivo);
+    const int linhas = std::min(model.rowCount(), UBaseForm_LinhasMedidas);
+    std::vector<double> r;
+    for (int c : columns) {
+        double px = ft.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
+        for (int row = 0; row < linhas; ++row) {
+            px = std::max(px, fd.horizontalAdvance(model.index(row, c).data().toString()));
+        }
+        r.push_back(px * 25.4 / dpi + 2.0);
+    }
+    return r;
+}
+
+} // namespace
+
 std::unique_ptr<TReport> TBaseForm::RelatorioDaGrade(const QTableView &grid, const QString &titulo)
 {
     auto report = std::make_unique<TReport>();
@@ -426,19 +524,53 @@ std::unique_ptr<TReport> TBaseForm::RelatorioDaGrade(const QTableView &grid, con
         return report;
     }
     QList<int> columns;
-    int pixels = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
         if (!grid.isColumnHidden(c)) {
             columns << c;
-            pixels += qMax(20, grid.columnWidth(c));
         }
     }
-    // The printable width of A4 shared in the grid's proportions.
-    const double largura = 210.0 - 2 * report->MarginMm;
-    for (int c : columns) {
-        TReportColumn &col =
-            report->AddColumn(model->headerData(c, Qt::Horizontal).toString(),
-                              largura * qMax(20, grid.columnWidth(c)) / qMax(1, pixels), QString::number(c));
+    // Each column as wide as its caption and texts print (measured on the first rows): dates,
+    // hours, codes and statuses are never cut. Only the long texts share what is left and wrap;
+    // when the short ones do not fit the portrait width the page turns to landscape.
+    const std::vector<double> medidas = UBaseForm_LargurasImpressas(*model, columns);
+    const double larguraRetrato = 210.0 - 2 * report->MarginMm;
+    const double larguraPaisagem = 297.0 - 2 * report->MarginMm;
+    const auto longa = [](double mm) { return mm > UBaseForm_TextoLongoMm; };
+    double fixas = 0;
+    double longas = 0;
+    int nLongas = 0;
+    for (double mm : medidas) {
+        if (longa(mm)) {
+            longas += mm;
+            ++nLongas;
+        } else {
+            fixas += mm;
+        }
+    }
+    const double minimoLongas = nLongas * UBaseForm_TextoLongoMm;
+    if (fixas + std::min(longas, std::max(minimoLongas, larguraRetrato - fixas)) > larguraRetrato + 0.01) {
+        report->Paisagem = true;
+    }
+    const double largura = report->Paisagem ? larguraPaisagem : larguraRetrato;
+    // What the long texts get: their measure when it fits, else the rest in their proportions.
+    const double restoLongas = std::max(minimoLongas, largura - fixas);
+    // Short columns wider in all than a landscape page still share it in proportion, wrapping.
+    const double escalaFixas =
+        fixas > 0 && fixas + minimoLongas > largura ? std::max(0.1, (largura - minimoLongas) / fixas) : 1.0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        const double mm = medidas[size_t(i)];
+        double w;
+        bool quebra = false;
+        if (longa(mm)) {
+            w = longas <= restoLongas ? mm : restoLongas * mm / std::max(1.0, longas);
+            quebra = true;
+        } else {
+            w = mm * std::min(1.0, escalaFixas);
+            quebra = escalaFixas < 1.0;
+        }
+        TReportColumn &col = report->AddColumn(model->headerData(c, Qt::Horizontal).toString(), w, QString::number(c));
+        col.WordWrap = quebra;
         const QVariant align = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
         if (model->rowCount() > 0) {
             const QVariant cellAlign = model->index(0, c).data(Qt::TextAlignmentRole);
@@ -655,7 +787,10 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
         e->accept();
         return true;
     }
-    if (e->type() != QEvent::KeyPress || m_fechado) {
+    // Judged once, by the program-wide filter: a screen that also filters its own controls sees
+    // the key again there, and a handler run twice would do its work twice.
+    const bool daAplicacao = std::exchange(m_chamadaDaAplicacao, false);
+    if (e->type() != QEvent::KeyPress || m_fechado || !daAplicacao) {
         return false;
     }
     // A key a control ignores travels up to its parents: it is judged once, where the focus is.
@@ -664,7 +799,10 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *e)
         return false;
     }
     bool used = false;
-    Guard("FormKeyDown", [&] { used = FormKeyDown(k, w == this ? nullptr : w); });
+    // A handler that fails has had the key: it goes nowhere else.
+    if (!GuardTecla(this, "FormKeyDown", [&] { used = FormKeyDown(k, w == this ? nullptr : w); })) {
+        return true;
+    }
     return used;
 }
 

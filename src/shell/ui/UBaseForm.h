@@ -53,6 +53,10 @@ bool TemHandler(const QPushButton *button);
 // a carriage return and the message, in the error box, so that nothing leaves the slot. A
 // silent stop (EAbort) shows nothing.
 void GuardHandler(const QObject *owner, const char *handler, const std::function<void()> &body);
+// The guard of a key's handler: the operator reads the message alone, in the error box titled
+// with the screen's caption ("Erro" when it has none); "<class of owner>.<handler>" and the
+// message go to the error log. False when the handler did not end (a silent stop included).
+bool GuardTecla(const QWidget *owner, const char *handler, const std::function<void()> &body);
 // A slot under GuardHandler, for connect(): Protegido(this, "BtnOkClick", [this] { ... }).
 template <class F> auto Protegido(const QObject *owner, const char *handler, F body)
 {
@@ -114,7 +118,8 @@ protected:
     bool TeclaDeLista(QKeyEvent *event, QWidget *focused, const QWidget *grade, bool enterSalva);
 
     // Keys seen before the focused control (`focused` is null when no control has the focus).
-    // True when the key was used.
+    // True when the key was used. Each key is offered once, however many filters it passes
+    // through; one whose handler fails counts as used (it is shown by GuardTecla).
     virtual bool FormKeyDown(QKeyEvent *event, QWidget *focused)
     {
         Q_UNUSED(event);
@@ -199,6 +204,8 @@ protected:
     QPushButton *BtnCancel = nullptr;
 
 private:
+    class TFiltroAplicacao;
+
     QPushButton *AddButton(const QString &name, const QString &caption, const QString &hint);
     // Runs FormActivate when the screen's child window is the active one and has not been
     // since it last stopped being so.
@@ -213,6 +220,11 @@ private:
     std::unique_ptr<TUnidadeTrabalho> m_gravacao;
     bool m_criado = false;
     bool m_fechado = false;
+    // The screen's filter of the whole program's events, and whether the current eventFilter
+    // call came through it: keys are judged there only, never again where the screen also
+    // filters a control of its own.
+    TFiltroAplicacao *m_filtroAplicacao = nullptr;
+    bool m_chamadaDaAplicacao = false;
     // The activation: whether its work ran for the current one, whether it is running, and the
     // last failure shown (not shown again while it repeats).
     bool m_ativa = false;

@@ -209,6 +209,8 @@ const UMenuPrincipal_No UMenuPrincipal_Arvore[] = {
     {1, "Controle do Caixa", "ControledoCaixa1"},
     {1, "Base", "Base1"},
     {2, "Caixas", "Caixas1"},
+    // The card machines the counter sends payments to (also reached from the SAT settings).
+    {2, "Maquinetas POS", "MaquinetasPOS1"},
     {2, "Plano de Vendas", "PlanodeVendas1"},
     {2, "Plano de Contas do Caixa", "PlanodeContasdoCaixa1"},
     {2, "Centro de Custo", "CentrodeCusto1"},
@@ -231,7 +233,8 @@ const UMenuPrincipal_No UMenuPrincipal_Arvore[] = {
     {2, "Contra Cheque", "ContraCheque1"},
     {2, "Detalhes da Conta", "DetalhesdaConta1"},
     {2, "Custo por Veículo", "CustoporVeiculo1"},
-    {2, "Fechamento do Caixa", "FechamentodoCaixa1", true},
+    // Shown: the session report of any register's session is printed from here.
+    {2, "Fechamento do Caixa", "FechamentodoCaixa1"},
     {2, "Comparativo entre Contas", "ComparativoentreContas1"},
     {2, "Comparativo entre Recebido e Pago", "ComparativoentreRecebidoePago1"},
 
@@ -341,12 +344,63 @@ QString UMenuPrincipal_Data(const QDate &d)
 
 } // namespace
 
+namespace {
+
+// The current gate's menu, so that a menu destroyed takes only its own gate away.
+TMenuPrincipal *g_UMenuPrincipal_Porteiro = nullptr;
+
+// Screens that two or more items open in different modes: the mode set before the screen is
+// built tells which item's right opens it. A few are also the record screen or the print of
+// another item's list, whose right opens them from there (the sale of the order list, the route
+// printed from the deliveries).
+struct UMenuPrincipal_Modo
+{
+    const char *classe;
+    const char *item;
+    bool (*modo)();
+};
+const UMenuPrincipal_Modo UMenuPrincipal_Modos[] = {
+    {"TlstContas", "ContasaPagar1", [] { return TipoContaAtual == QLatin1String("D"); }},
+    {"TlstContas", "ContasaReceber1", [] { return TipoContaAtual != QLatin1String("D"); }},
+    {"TrptContas", "APagar1", [] { return TipoContaAtual == QLatin1String("D") && !ContasBaixadasAtual; }},
+    {"TrptContas", "AReceber1", [] { return TipoContaAtual != QLatin1String("D") && !ContasBaixadasAtual; }},
+    {"TrptContas", "Pagas1", [] { return TipoContaAtual == QLatin1String("D") && ContasBaixadasAtual; }},
+    {"TrptContas", "Recebidas1", [] { return TipoContaAtual != QLatin1String("D") && ContasBaixadasAtual; }},
+    {"TlstMovimentacaoNFe", "EntradanoEstoque1", [] { return TipoMovimentoAtual != QLatin1String("S"); }},
+    {"TlstMovimentacaoNFe", "SaidanoEstoque1", [] { return TipoMovimentoAtual == QLatin1String("S"); }},
+    {"TlstTransferenciaLoja", "Entradas1", [] { return TipoMovimentoAtual != QLatin1String("S"); }},
+    {"TlstTransferenciaLoja", "Saidas1", [] { return TipoMovimentoAtual == QLatin1String("S"); }},
+    {"TlstServicos", "EntradadeServicos1", [] { return !ServicoSaida; }},
+    {"TlstServicos", "SaidadeServicos1", [] { return ServicoSaida; }},
+    {"TfmdVendas", "VendaDireta1", [] { return VendaDiretaAtiva; }},
+    {"TfmdVendas", "Pedidos1", [] { return !VendaDiretaAtiva; }},
+    {"TrptComprovanteEntregaParcial", "Entregas1", [] { return true; }},
+};
+
+} // namespace
+
 TMenuPrincipal::TMenuPrincipal(QMainWindow *host, TMainMenuEx *menu, TCategoryButtonsEx *botoes)
     : QObject(host), m_host(host), m_menu(menu), m_botoes(botoes)
 {
+    // A screen of the table opened from another screen or a hook is held to its item's right too.
+    m_porteiroAnterior = g_UMenuPrincipal_Porteiro;
+    g_UMenuPrincipal_Porteiro = this;
+    MDI.Porteiro = [this](const QString &classe) { return podeAbrir(classe); };
 }
 
-TMenuPrincipal::~TMenuPrincipal() = default;
+TMenuPrincipal::~TMenuPrincipal()
+{
+    if (g_UMenuPrincipal_Porteiro == this) {
+        // The menu built before this one (a second menu of the same run) keeps the gate.
+        TMenuPrincipal *anterior = m_porteiroAnterior.data();
+        g_UMenuPrincipal_Porteiro = anterior;
+        if (anterior) {
+            MDI.Porteiro = [anterior](const QString &classe) { return anterior->podeAbrir(classe); };
+        } else {
+            MDI.Porteiro = nullptr;
+        }
+    }
+}
 
 TConexao &TMenuPrincipal::ConexaoAtual() const
 {
@@ -473,11 +527,95 @@ bool TMenuPrincipal::disponivel(const QString &item) const
     return m_telas.contains(item);
 }
 
+bool TMenuPrincipal::Permitido(const QString &item) const
+{
+    // As ControleMenu enables them whatever the rights.
+    if (item == QLatin1String("mnuManutencao") || item == QLatin1String("AtualizarSistema1")) {
+        return true;
+    }
+    const TUserControl *uc = userControl();
+    if (item == QLatin1String("Configuracoes1") && uc && !uc->Logado()) {
+        return true; // behind the support password the item asks
+    }
+    TMenuRights direitos = Direitos;
+    if (!direitos && uc) {
+        direitos = uc->MenuRights();
+    }
+    return direitos && direitos(item);
+}
+
+bool TMenuPrincipal::revalidar()
+{
+    TUserControl *uc = userControl();
+    if (!uc || !uc->Logado() || uc->Revalidar()) {
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Sua sessão foi encerrada: o operador foi bloqueado pelo administrador."), caption(),
+                   MsgFlags::Warning);
+    // The host closes the screens and asks for a login, as its "Login / Logout" does.
+    if (LoginLogout) {
+        LoginLogout();
+    } else {
+        Atualizar();
+    }
+    return false;
+}
+
+bool TMenuPrincipal::podeAbrir(const QString &classe)
+{
+    // Every screen opened reads the operator again (inside an item's handler Executar did).
+    if (m_executando.isEmpty() && !revalidar()) {
+        return false;
+    }
+    QStringList itens;
+    for (auto t = m_telas.cbegin(); t != m_telas.cend(); ++t) {
+        if (t->classe == classe) {
+            itens << t.key();
+        }
+    }
+    if (itens.isEmpty() || itens.contains(m_executando)) {
+        return true; // not a screen of the table, or its own item's handler (checked there)
+    }
+    for (const UMenuPrincipal_Modo &m : UMenuPrincipal_Modos) {
+        if (classe != QLatin1String(m.classe)) {
+            continue;
+        }
+        if (!m.modo()) {
+            itens.removeAll(QLatin1String(m.item));
+        } else if (!itens.contains(QLatin1String(m.item))) {
+            itens << QLatin1String(m.item);
+        }
+    }
+    for (const QString &item : std::as_const(itens)) {
+        if (Permitido(item)) {
+            return true;
+        }
+    }
+    ShowMessageBox(TUserControl::TextoSemPermissao(), caption(), MsgFlags::Warning);
+    return false;
+}
+
 void TMenuPrincipal::Executar(const QString &item)
 {
     // Every item and category button comes here: whatever fails is shown, nothing leaves the slot.
     const QByteArray handler = (item + QStringLiteral("Click")).toLatin1();
     GuardHandler(m_host ? static_cast<QObject *>(m_host) : this, handler.constData(), [this, &item] {
+        // Whatever door called: the operator read again, then the item's own right.
+        if (!revalidar()) {
+            return;
+        }
+        if (!Permitido(item)) {
+            ShowMessageBox(TUserControl::TextoSemPermissao(), caption(), MsgFlags::Warning);
+            return;
+        }
+        const QString anterior = m_executando;
+        m_executando = item;
+        struct Volta
+        {
+            QString &alvo;
+            QString valor;
+            ~Volta() { alvo = valor; }
+        } volta{m_executando, anterior};
         const auto a = m_acoes.constFind(item);
         if (a != m_acoes.constEnd()) {
             const std::function<void()> f = a->executar; // the handler may rebuild the table

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QMainWindow;
@@ -70,6 +71,9 @@ public:
     // creates nothing. Raises for an item the menu does not have.
     void RegistrarTela(const QString &item, const QString &classe, std::function<void()> abrir);
     bool TemTela(const QString &item) const { return m_telas.contains(item); }
+    // The items bound to a screen, and the class an item opens (empty for a modal dialog or a job).
+    QStringList ItensComTela() const { return m_telas.keys(); }
+    QString ClasseDaTela(const QString &item) const { return m_telas.value(item).classe; }
 
     // --- State after each login and logoff -------------------------------------------------
     // Enables each item the operator has the right to and that can run (a bound screen or a
@@ -90,8 +94,12 @@ public:
     TMenuItemEx *Item(const QString &nome) const;
     // Every item below the top-level menus, depth first, in menu order.
     QList<TMenuItemEx *> Itens() const;
-    // Runs an item's handler as its click does.
+    // Runs an item's handler as its click does. Every door comes here (the menu, its keys, the
+    // category buttons, the reminders and hooks of the table of screens): the operator's state
+    // and rights are read again first, and an item he has no right to is refused.
     void Executar(const QString &item);
+    // Whether the logged-in operator may run the item, by the same rules that enable it.
+    bool Permitido(const QString &item) const;
     // The shared connection the items work on (Conexao, else DM1's); raises when there is none.
     TConexao &ConexaoAtual() const;
 
@@ -126,6 +134,10 @@ private:
     // Opens the item's screen; the screen when this press created it, nullptr otherwise.
     QWidget *abrir(const QString &item);
     bool aberta(const char *classe) const;
+    // The child-window manager's gate: a screen of the table opened by another door than its item.
+    bool podeAbrir(const QString &classe);
+    // Reads the operator again; false when his session was ended (the host logs off).
+    bool revalidar();
     bool guarda(const char *classe, const QString &mensagem) const;
 
     void montarAcoes();
@@ -154,4 +166,7 @@ private:
     // The counter sale holds F8 and F11 while it is open.
     QPointer<QWidget> m_vendaBalcao;
     QHash<QString, QKeySequence> m_atalhosRetirados;
+    // The item whose handler runs (its right checked already).
+    QString m_executando;
+    QPointer<TMenuPrincipal> m_porteiroAnterior;
 };

@@ -574,6 +574,18 @@ void TfrmPrincipal::TimerProcessosPendentesTimer()
     }
     int qtde = 0;
     try {
+        // Every ten minutes the operator is read again: one an administrator locked meanwhile
+        // leaves even without opening a screen.
+        if (!m_uc->Revalidar()) {
+            ShowMessageBox(QStringLiteral("Sua sessão foi encerrada: o operador foi bloqueado pelo administrador."),
+                           windowTitle(), MsgFlags::Warning);
+            LoginLogout1Click();
+            return;
+        }
+        // The reminder opens the maintenance screen: without its right it has nothing to offer.
+        if (!m_menuPrincipal->Permitido(QString::fromLatin1(TMenuPrincipal::ItemManutencaoProcessos))) {
+            return;
+        }
         QSqlQuery q = ExecBoundQuery(
             *m_dm.ZConnection,
             QStringList{

@@ -1,12 +1,12 @@
 #include "shell/ui/UfraConfigEmpresa.h"
 
 #include "core/RegimeCRT.h"
-#include "core/ui/EditEx.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UValidadores.h"
+#include "core/ui/EditEx.h"
 #include "shell/ui/UBaseForm.h"
 
 #include <QComboBox>
@@ -52,7 +52,7 @@ TfraConfigEmpresa::TfraConfigEmpresa(TDataSet *empresa, TConexao &conexao, QWidg
     campo("edtNumero", "numero", QStringLiteral("Numero"));
     campo("edtComplemento", "complemento", QStringLiteral("Complemento"));
     campo("edtCEP", "cep", QStringLiteral("CEP"));
-    campo("edtEmail", "email", QStringLiteral("e-mail"));
+    EditEx_KeepTypedCase(campo("edtEmail", "email", QStringLiteral("e-mail")));
     campo("edtHomePage", "homePage", QStringLiteral("Home Page"));
 
     cbCRT = UfraConfig_Lista(this, "cbCRT",
@@ -174,7 +174,7 @@ TfraConfigContador::TfraConfigContador(TDataSet *empresa, TConexao &conexao, QWi
     campo("edtContadorCnpj", "contadorCnpj", QStringLiteral("CNPJ do Escrtório"));
     campo("edtContadorTel", "contadorTel", QStringLiteral("Telefone"));
     campo("edtContadorFax", "contadorFax", QStringLiteral("Fax"));
-    campo("edtContadorEMail", "contadorEMail", QStringLiteral("E-mail"));
+    EditEx_KeepTypedCase(campo("edtContadorEMail", "contadorEMail", QStringLiteral("E-mail")));
     QPushButton *botao = m_cidade.Criar(this, form, "edtContadorUF", "edtContadorCidade", "BitBtn2");
     connect(botao, &QPushButton::clicked, this, Protegido(this, "BitBtn2Click", [this] { BitBtn2Click(); }));
     campo("edtContadorBairro", "contadorBairro", QStringLiteral("Bairro"));

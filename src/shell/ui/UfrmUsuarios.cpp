@@ -6,6 +6,7 @@
 #include "shell/ui/UfrmLog.h"
 #include "shell/ui/UfrmLogados.h"
 #include "shell/ui/UfrmPermissoes.h"
+#include "shell/ui/UfrmSenhaConfiguracoes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -143,6 +144,8 @@ TfrmUsuarios::TfrmUsuarios(TUserControl *userControl, QWidget *parent)
     botao(btnPermissoes, QStringLiteral("btnPermissoes"), QStringLiteral("Permissões"), &TfrmUsuarios::Permissoes);
     botao(btnLogados, QStringLiteral("btnLogados"), QStringLiteral("Usuários Logados"), &TfrmUsuarios::Logados);
     botao(btnLog, QStringLiteral("btnLog"), QStringLiteral("Log"), &TfrmUsuarios::Log);
+    botao(btnSenhaConfiguracoes, QStringLiteral("btnSenhaConfiguracoes"), QStringLiteral("Senha das Configurações"),
+          &TfrmUsuarios::SenhaConfiguracoes);
     botoes->addStretch();
     btnSair = new QPushButton(QStringLiteral("Sair"), this);
     btnSair->setObjectName(QStringLiteral("btnSair"));
@@ -158,7 +161,8 @@ TfrmUsuarios::TfrmUsuarios(TUserControl *userControl, QWidget *parent)
             });
 
     const bool pode = m_uc && m_uc->PodeAdministrar();
-    for (QPushButton *b : {btnNovoUsuario, btnNovoPerfil, btnSalvar, btnApagar, btnPermissoes, btnLogados, btnLog}) {
+    for (QPushButton *b : {btnNovoUsuario, btnNovoPerfil, btnSalvar, btnApagar, btnPermissoes, btnLogados, btnLog,
+                           btnSenhaConfiguracoes}) {
         b->setEnabled(pode);
     }
     if (pode) {
@@ -330,6 +334,15 @@ void TfrmUsuarios::Log()
         TUserControl *uc = m_uc;
         MDI.CriaForm(QString::fromLatin1(TfrmLog::staticMetaObject.className()),
                      [uc] { return static_cast<QWidget *>(new TfrmLog(uc)); });
+    }
+}
+
+void TfrmUsuarios::SenhaConfiguracoes()
+{
+    if (permitido()) {
+        TUserControl *uc = m_uc;
+        MDI.CriaForm(QString::fromLatin1(TfrmSenhaConfiguracoes::staticMetaObject.className()),
+                     [uc] { return static_cast<QWidget *>(new TfrmSenhaConfiguracoes(uc)); });
     }
 }
 

@@ -56,6 +56,8 @@ public slots:
     void Permissoes();
     void Logados();
     void Log();
+    // The shop's password of the system settings (its own screen).
+    void SenhaConfiguracoes();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,5 +89,6 @@ private:
     QPushButton *btnPermissoes;
     QPushButton *btnLogados;
     QPushButton *btnLog;
+    QPushButton *btnSenhaConfiguracoes;
     QPushButton *btnSair;
 };

@@ -8,11 +8,11 @@
 #include "PessoasTeste.h"
 #include "ServidorHttpsTeste.h"
 #include "TelaBaseTeste.h"
-#include "core/ui/ComboBoxEx2.h"
-#include "core/ui/DBRadioGroupEx.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/ui/ComboBoxEx2.h"
+#include "core/ui/DBRadioGroupEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
 #include "database/uFactorySQLUpdate.h"
@@ -21,12 +21,12 @@
 #include "shell/UUserControl.h"
 
 #include <QCheckBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
-#include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 #include <functional>
 
 namespace Teste_UfchPessoas {
@@ -34,7 +34,6 @@ namespace Teste_UfchPessoas {
 using ServidorHttpsTeste::Pedido;
 using ServidorHttpsTeste::Resposta;
 using ServidorHttpsTeste::Servidor;
-
 
 namespace {
 
@@ -85,7 +84,6 @@ public:
     void Set(const char *campo, const QVariant &v) { F(campo)->SetValue(v); }
 
 protected:
-
     // Settings written and committed, so that the screen reads them and other connections
     // are not held up.
     void Config(const TCfgChave &k, bool valor) { SetCfgBool(C(), k, valor, true); }
@@ -319,6 +317,25 @@ TEST_F(FichaPessoasTest, AnAlphanumericCnpjTypedInLowerCaseIsStoredInUpperCaseAn
                                                      QStringLiteral(" WHERE razaoSocial = 'JOANA'")));
 }
 
+// An e-mail address keeps the letters as typed (the part before the "@" may tell them apart); the
+// name beside it is still put in capitals.
+TEST_F(FichaPessoasTest, AnEmailIsStoredAsTypedAndTheNameInCapitals)
+{
+    REQUIRE_TEST_DB();
+    TfchPessoas *f = Novo();
+    ASSERT_NE(nullptr, f);
+    Valida();
+    Set("email", QVariant());
+    Digita(f, "dbeEmail", QStringLiteral("Ana.Souza@PetBomDia.com.br"));
+    EXPECT_EQ(QStringLiteral("Ana.Souza@PetBomDia.com.br"), C_<QLineEdit>(f, "dbeEmail")->text());
+    Digita(f, "dbeRazaoSocial", QStringLiteral("pet shop bom dia"));
+    EXPECT_EQ(QStringLiteral("PET SHOP BOM DIA"), C_<QLineEdit>(f, "dbeRazaoSocial")->text());
+    EXPECT_EQ(QStringList(), Salvar(f));
+    EXPECT_EQ(QStringLiteral("Ana.Souza@PetBomDia.com.br"),
+              Gravado(QStringLiteral("SELECT email FROM ") + T("pessoas") +
+                      QStringLiteral(" WHERE razaoSocial = 'PET SHOP BOM DIA'")));
+}
+
 TEST_F(FichaPessoasTest, TheKindRuleGivesANewRowTheCompanyKindAndEachKindItsMask)
 {
     REQUIRE_TEST_DB();
@@ -420,6 +437,22 @@ TEST_F(FichaPessoasTest, MonthlyPayerAndCommissionRules)
     QTest::mouseClick(C_<QCheckBox>(g, "dbcbVeterinario"), Qt::LeftButton);
     EXPECT_TRUE(C_<QWidget>(g, "lcComissaoVenda")->isVisibleTo(func)); // Banhador is checked
     EXPECT_EQ(QStringLiteral("S"), V("tpBanhador"));
+}
+
+// An e-mail address is kept as typed: the other fields still go to capitals.
+TEST_F(FichaPessoasTest, AnEmailTypedInLowerCaseIsKeptAsTyped)
+{
+    REQUIRE_TEST_DB();
+    TfchPessoas *f = Novo();
+    ASSERT_NE(nullptr, f);
+    Valida();
+    Set("email", QVariant());
+    Digita(f, "dbeEmail", QStringLiteral("ana.souza@petbomdia.com.br"));
+    EXPECT_EQ(QStringLiteral("ana.souza@petbomdia.com.br"), C_<QLineEdit>(f, "dbeEmail")->text());
+    EXPECT_EQ(QStringList(), Salvar(f));
+    EXPECT_EQ(QStringLiteral("ana.souza@petbomdia.com.br"),
+              Gravado(QStringLiteral("SELECT email FROM ") + T("pessoas") +
+                      QStringLiteral(" WHERE razaoSocial = 'PET SHOP BOM DIA'")));
 }
 
 TEST_F(FichaPessoasTest, ANewRowSavedWithOnlyWhatIsRequired)
@@ -730,8 +763,8 @@ TEST_F(FichaPessoasCEPTest, WithoutANetworkTheButtonSaysSo)
     presenter->shown.clear();
     Clica(f, "Button1");
     ASSERT_EQ(1, presenter->shown.size());
-    EXPECT_TRUE(presenter->shown.first().text.endsWith(
-        QStringLiteral("\rNão foi possível consultar o CEP: sem conexão.")))
+    EXPECT_TRUE(
+        presenter->shown.first().text.endsWith(QStringLiteral("\rNão foi possível consultar o CEP: sem conexão.")))
         << presenter->shown.first().text.toStdString();
     Clica(f, "BtnCancel");
 }

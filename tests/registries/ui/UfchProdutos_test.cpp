@@ -9,6 +9,7 @@
 #include "FichaProdutosTeste.h"
 #include "TelaBaseTeste.h"
 #include "core/CodeHelpers.h"
+#include "core/RegimeCRT.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
@@ -16,8 +17,8 @@
 #include "core/ui/EditNumericEx.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "database/UDM1.h"
-#include "devices/Blo.ConfigSAT.h"
 #include "database/uFactorySQLUpdate.h"
+#include "devices/Blo.ConfigSAT.h"
 #include "registries/ui/UFornecedorProduto.h"
 #include "registries/ui/UfchCodigoBarras.h"
 #include "registries/ui/UfchComposicao.h"
@@ -27,13 +28,13 @@
 
 #include <QCheckBox>
 #include <QDate>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -137,14 +138,15 @@ protected:
     // A product row of the helper's (committed) connection.
     void Produto(qint64 id, const QString &extra = QString())
     {
-        TestDb::Exec(QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, nome, ncm, un, valCompra, valAquisicao,"
-                                    " valVenda, cstICMSEnt, cstPISEnt, cstCOFINSEnt, cstICMS, cstPIS, cstCOFINS, status,"
-                                    " tpManufatura%2) VALUES (%3, 1, 'RACAO %3', '99990000', 'UN', 10, 10, 20, '050',"
-                                    " '50', '50', '000', '01', '01', 'A', 'T'%4)")
-                         .arg(T("produtos"), extra.isEmpty() ? QString() : extra.section(QLatin1Char('='), 0, 0).prepend(
-                                                                                QStringLiteral(", ")),
-                              QString::number(id),
-                              extra.isEmpty() ? QString() : extra.section(QLatin1Char('='), 1).prepend(QStringLiteral(", "))));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, nome, ncm, un, valCompra, valAquisicao,"
+                           " valVenda, cstICMSEnt, cstPISEnt, cstCOFINSEnt, cstICMS, cstPIS, cstCOFINS, status,"
+                           " tpManufatura%2) VALUES (%3, 1, 'RACAO %3', '99990000', 'UN', 10, 10, 20, '050',"
+                           " '50', '50', '000', '01', '01', 'A', 'T'%4)")
+                .arg(T("produtos"),
+                     extra.isEmpty() ? QString() : extra.section(QLatin1Char('='), 0, 0).prepend(QStringLiteral(", ")),
+                     QString::number(id),
+                     extra.isEmpty() ? QString() : extra.section(QLatin1Char('='), 1).prepend(QStringLiteral(", "))));
     }
 
     TfchProdutos *Novo()
@@ -184,6 +186,10 @@ protected:
         Escolhe(f, "cbCstCOFINSEnt", QStringLiteral("50"));
         Escolhe(f, "cbCstPIS", QStringLiteral("01"));
         Escolhe(f, "cbCstCOFINS", QStringLiteral("01"));
+        // The ICMS codes start empty: the user picks them for the regime.
+        const QString icms = RegimeCRT::UsaCST(Empresa.CRT) ? QStringLiteral("00") : QStringLiteral("102");
+        Escolhe(f, "cbCstICMSEnt", icms);
+        Escolhe(f, "cbCstICMS", icms);
     }
     // Salvar, answering No to another record; the messages shown but that question.
     QStringList Salvar(QWidget *f)
@@ -231,9 +237,9 @@ TEST_F(FichaProdutosTest, ListasEUnidade)
     EXPECT_EQ(Codigo(f, "cbUnidade"), QStringLiteral("UN")); // a new row's unit
     EXPECT_EQ(Codigo(f, "cbIAT"), QStringLiteral("A"));
     EXPECT_EQ(Codigo(f, "cbProducao"), QStringLiteral("T"));
-    // Under CRT 3 the defaults of the ICMS lists are 50 and 41.
-    EXPECT_EQ(Codigo(f, "cbCstICMSEnt"), QStringLiteral("50"));
-    EXPECT_EQ(Codigo(f, "cbCstICMS"), QStringLiteral("41"));
+    // The ICMS lists of a new row choose nothing: the user picks the codes.
+    EXPECT_EQ(Codigo(f, "cbCstICMSEnt"), QString());
+    EXPECT_EQ(Codigo(f, "cbCstICMS"), QString());
     EXPECT_EQ(Codigo(f, "cbCstIPIEnt"), QStringLiteral("49"));
     EXPECT_EQ(Codigo(f, "cbCstIPI"), QStringLiteral("99"));
     EXPECT_FALSE(C_<QWidget>(f, "dbePSN")->isEnabled()); // the simple-regime rate under CRT 3
@@ -298,7 +304,9 @@ TEST_F(FichaProdutosTest, ValidacaoComAbaEFoco)
         EXPECT_EQ(presenter->shown.isEmpty() ? QString() : presenter->shown.first().caption,
                   QStringLiteral("Ficha de Produtos"));
         EXPECT_EQ(AbaAtual(f), QLatin1String(c.aba));
-        EXPECT_TRUE(EmFoco(f, c.foco)) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+        EXPECT_TRUE(EmFoco(f, c.foco)) << (QApplication::focusWidget()
+                                               ? QApplication::focusWidget()->objectName().toStdString()
+                                               : "");
         // Steps 1 to 4 took effect: the dates are stamped and the row stays as typed.
         EXPECT_EQ(F("dtCadastro")->AsDate(), QDate::currentDate());
         EXPECT_EQ(Q().State(), TDataSetState::dsInsert);
@@ -347,7 +355,7 @@ TEST_F(FichaProdutosTest, CsosnNoSimples)
     Config(Cfg::InfoGeral_ObrigadoSPEDA, false);
     TfchProdutos *f = Novo();
     ASSERT_NE(nullptr, f);
-    EXPECT_EQ(Codigo(f, "cbCstICMS"), QStringLiteral("300"));
+    EXPECT_EQ(Codigo(f, "cbCstICMS"), QString());
     EXPECT_TRUE(C_<QWidget>(f, "dbePSN")->isEnabled());
     Valido(f);
     Set("valCompra", 0); // without SPED a zero purchase value passes
@@ -377,10 +385,10 @@ TEST_F(FichaProdutosTest, IcmsPeloRegimeDaEmpresa)
         const char *origem, *codigo, *gravado;
     };
     const Case cases[] = {
-        {1, "101", "300", "2", "102", "102"},
-        {2, "00", "41", "2", "00", "200"},
-        {3, "00", "41", "2", "00", "200"},
-        {4, "101", "300", "2", "500", "500"},
+        {1, "101", "", "2", "102", "102"},
+        {2, "00", "", "2", "00", "200"},
+        {3, "00", "", "2", "00", "200"},
+        {4, "101", "", "2", "500", "500"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.crt);
@@ -405,6 +413,67 @@ TEST_F(FichaProdutosTest, IcmsPeloRegimeDaEmpresa)
         ASSERT_NE(nullptr, g);
         EXPECT_EQ(Codigo(g, "cbOrigem"), QLatin1String(c.origem));
         EXPECT_EQ(Codigo(g, "cbCstICMS"), QLatin1String(c.codigo));
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            sw->close();
+        }
+        Processar();
+        if (Q().State() != TDataSetState::dsBrowse) {
+            Q().Cancel();
+        }
+    }
+}
+
+// A new product or service, in either regime, starts with no ICMS code. A good is refused
+// without the code its sale carries (and, under the SPED, without its entry code), on the tab of
+// the missing field; a service, taxed by ISS, is not asked.
+TEST_F(FichaProdutosTest, IcmsDeUmProdutoNovoComecaVazioEOSalvarPede)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        int crt;
+        const char *grupo;
+        bool sped;
+        QStringList pedidos; // the messages in order, each answered by choosing its code
+    };
+    const QString entrada = QStringLiteral("Informe o CST do ICMS de entrada.");
+    const QString venda = QStringLiteral("Informe o CST do ICMS de venda.");
+    const Case cases[] = {
+        {1, "GERAL", false, {venda}},         {3, "GERAL", false, {venda}}, {1, "GERAL", true, {entrada, venda}},
+        {3, "GERAL", true, {entrada, venda}}, {1, "BANHO", true, {}},       {3, "BANHO", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.crt) + " " + c.grupo + (c.sped ? " SPED" : ""));
+        Empresa.CRT = c.crt;
+        Config(Cfg::InfoGeral_ObrigadoSPEDA, c.sped);
+        TfchProdutos *f = Novo();
+        ASSERT_NE(nullptr, f);
+        TfchProdutos::ExecutarBusca = Busca(QString::fromLatin1(c.grupo));
+        Clica(f, "btnGrupo");
+        for (const char *lista : {"cbCstICMSEnt", "cbCstICMS"}) {
+            EXPECT_EQ(Codigo(f, lista), QString()) << lista;
+        }
+        // Everything else filled, the ICMS codes left as they came.
+        Valido(f);
+        Clica(f, "btnGrupo");
+        for (const char *lista : {"cbCstICMSEnt", "cbCstICMS"}) {
+            C_<TComboBoxEx2>(f, lista)->setCurrentIndex(-1);
+        }
+        const QString icms = RegimeCRT::UsaCST(c.crt) ? QStringLiteral("00") : QStringLiteral("102");
+        for (const QString &pedido : c.pedidos) {
+            SCOPED_TRACE(pedido.toStdString());
+            EXPECT_EQ(Salvar(f), QStringList{pedido});
+            const bool ent = pedido == entrada;
+            EXPECT_EQ(AbaAtual(f), ent ? QStringLiteral("tsImpEntrada") : QStringLiteral("tsImpSaida"));
+            EXPECT_TRUE(EmFoco(f, ent ? "cbCstICMSEnt" : "cbCstICMS"));
+            EXPECT_EQ(Gravado(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE nome = 'RACAO GATO'").arg(T("produtos"))),
+                      QStringLiteral("0"));
+            Escolhe(f, ent ? "cbCstICMSEnt" : "cbCstICMS", icms);
+        }
+        EXPECT_EQ(Salvar(f), QStringList());
+        EXPECT_EQ(Gravado(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE nome = 'RACAO GATO'").arg(T("produtos"))),
+                  QStringLiteral("1"));
+        TestDb::Exec(QStringLiteral("DELETE FROM %1 WHERE nome = 'RACAO GATO'").arg(T("produtos")));
         for (QMdiSubWindow *sw : area->subWindowList()) {
             sw->close();
         }
@@ -445,14 +514,18 @@ TEST_F(FichaProdutosTest, Crt2ComCsosnGuardadoNaoMostraNemGravaOutroCodigo)
     EXPECT_EQ(coluna("cstICMSEnt", 71), QStringLiteral("060"));
     EXPECT_EQ(coluna("cstICMS", 71), QStringLiteral("000"));
 
-    // Without SPED a save that chose nothing leaves no code rather than the refused CSOSN.
+    // Without SPED the save still asks for the code the sale carries; the entry code it leaves
+    // empty rather than the refused CSOSN.
     Config(Cfg::InfoGeral_ObrigadoSPEDA, false);
     TfchProdutos *g = Editar(72);
     ASSERT_NE(nullptr, g);
     EXPECT_EQ(Codigo(g, "cbCstICMS"), QString());
+    EXPECT_EQ(Salvar(g), QStringList{QStringLiteral("Informe o CST do ICMS de venda.")});
+    EXPECT_EQ(coluna("cstICMS", 72), QStringLiteral("102"));
+    Escolhe(g, "cbCstICMS", QStringLiteral("00"));
     EXPECT_EQ(Salvar(g), QStringList());
     EXPECT_EQ(coluna("cstICMSEnt", 72), QStringLiteral("<null>"));
-    EXPECT_EQ(coluna("cstICMS", 72), QStringLiteral("<null>"));
+    EXPECT_EQ(coluna("cstICMS", 72), QStringLiteral("000"));
 }
 
 TEST_F(FichaProdutosTest, RegrasDoPisDeSaida)
@@ -664,13 +737,15 @@ TEST_F(FichaProdutosTest, DuplicarProduto)
 {
     REQUIRE_TEST_DB();
     Produto(80, QStringLiteral("codBarras,idMarca,dtCadastro='7891',1,'2020-01-01'"));
-    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idComposto, idComponente, qtde) VALUES (80, 80, 1)").arg(T("composicao")));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO %1 (idComposto, idComponente, qtde) VALUES (80, 80, 1)").arg(T("composicao")));
     TfchProdutos *f = Editar(80);
     ASSERT_NE(nullptr, f);
     presenter->shown.clear();
     presenter->answers = {MsgResult::Yes};
     Clica(f, "btnDuplicar");
-    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Produto duplicado com sucesso."))) << Mensagens().join('|').toStdString();
+    EXPECT_TRUE(Mensagens().contains(QStringLiteral("Produto duplicado com sucesso.")))
+        << Mensagens().join('|').toStdString();
     const QString novo = V("idProduto");
     ASSERT_NE(novo, QStringLiteral("80"));
     EXPECT_EQ(Q().State(), TDataSetState::dsEdit);
@@ -724,8 +799,9 @@ TEST_F(FichaProdutosTest, ComposicaoGuardaPerdaNaQuantidade)
     presenter->answers = {MsgResult::No};
     Clica(c, "BtnOk");
     Processar();
-    EXPECT_EQ(Gravado(QStringLiteral("SELECT CONCAT(qtde, '|', perda) FROM %1 WHERE idComposto = 101").arg(T("composicao"))),
-              QStringLiteral("2.500|0.500"));
+    EXPECT_EQ(
+        Gravado(QStringLiteral("SELECT CONCAT(qtde, '|', perda) FROM %1 WHERE idComposto = 101").arg(T("composicao"))),
+        QStringLiteral("2.500|0.500"));
     EXPECT_EQ(C_<QLabel>(f, "lblCustoComposicao")->text(), QStringLiteral("10,00"));
     EXPECT_EQ(dm->zqComposicao->FieldByName(QStringLiteral("qtdeCalc"))->AsCurrency(),
               Currency::fromSql(QStringLiteral("2")));
@@ -806,9 +882,10 @@ TEST_F(FichaProdutosTest, FornecedorPorProdutoNosDoisModos)
 {
     REQUIRE_TEST_DB();
     Produto(130);
-    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idPessoa, razaoSocial, tpFornecedor, tipo) VALUES (5, 'DISTRIBUIDORA', "
-                                "'S', 'J')")
-                     .arg(T("pessoas")));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO %1 (idPessoa, razaoSocial, tpFornecedor, tipo) VALUES (5, 'DISTRIBUIDORA', "
+                       "'S', 'J')")
+            .arg(T("pessoas")));
     Q().Open();
     ASSERT_FALSE(Q().IsEmpty());
     // For a product: the supplier lookup opens for a new row and its button is the one shown.

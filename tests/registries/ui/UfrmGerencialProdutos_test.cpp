@@ -5,6 +5,7 @@
 #include "ImpostosTeste.h"
 #include "core/UCatalogoConfig.h"
 #include "registries/ui/UfrmGerencialProdutos.h"
+#include "registries/ui/UlstProtudos.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -26,14 +27,17 @@ protected:
         const char *const linhas[] = {"1, 1, 20, 3, 12, 1.65, 7.6", "2, 1, 0, 6, 0, 0, 0", "3, 1, 20, 9, 0, 0, 0",
                                       "4, 2, 20, 30, 0, 0, 0"};
         for (const char *l : linhas) {
-            TestDb::Exec(QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, valVenda, pFrete, pICMSEnt, pPISEnt,"
-                                        " pCOFINSEnt, nome, un, ncm, origem, origemEnt, cstICMS, cstICMSEnt, valCompra,"
-                                        " dtAtualizacao, status, tpManufatura) VALUES (%2, 'P', 'UN', '12345678', '0',"
-                                        " '0', '040', '040', 10, '2020-01-01', 'A', 'T')")
-                             .arg(T("produtos"), QLatin1String(l)));
+            TestDb::Exec(
+                QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, valVenda, pFrete, pICMSEnt, pPISEnt,"
+                               " pCOFINSEnt, nome, un, ncm, origem, origemEnt, cstICMS, cstICMSEnt, valCompra,"
+                               " dtAtualizacao, status, tpManufatura) VALUES (%2, 'P', 'UN', '12345678', '0',"
+                               " '0', '040', '040', 10, '2020-01-01', 'A', 'T')")
+                    .arg(T("produtos"), QLatin1String(l)));
         }
-        TestDb::Exec(QStringLiteral("INSERT INTO %1 (idFornecedorProduto, idPessoa, idProduto, codFornecedor) VALUES (1, 50, 2, 'F-2')")
-                         .arg(T("fornecedor_produtos")));
+        TestDb::Exec(
+            QStringLiteral(
+                "INSERT INTO %1 (idFornecedorProduto, idPessoa, idProduto, codFornecedor) VALUES (1, 50, 2, 'F-2')")
+                .arg(T("fornecedor_produtos")));
         TestDb::Exec(QStringLiteral("DELETE FROM %1 WHERE grupo = 'GerencialProdutos'").arg(T("configuracoes")));
     }
     void TearDown() override
@@ -72,7 +76,7 @@ TEST_F(GerencialProdutosTest, EachAplicarIsOneUpdateOfTheGroupOrOfItsSuppliersPr
     {
         const char *nome;
         int crt;
-        bool fornecedor;               // only the supplier 50's products
+        bool fornecedor; // only the supplier 50's products
         std::function<void(QWidget *)> preparar;
         const char *coluna;
         const char *esperado; // products 1 to 4
@@ -193,10 +197,43 @@ TEST_F(GerencialProdutosTest, CalcularWalksTheGroupAndCommitsItWhole)
     }
     // Product 1 after "Substituir" 7: 10 + 0.70 freight, then 21.25 % of 10.70 (2.27) on top.
     EXPECT_EQ(QStringLiteral("12.970|10.700|10.700"), Coluna("valAquisicao").section(QLatin1Char('|'), 0, 2));
-    EXPECT_EQ(Coluna("valAquisicao").section(QLatin1Char('|'), 0, 2), Coluna("valVenda").section(QLatin1Char('|'), 0, 2));
+    EXPECT_EQ(Coluna("valAquisicao").section(QLatin1Char('|'), 0, 2),
+              Coluna("valVenda").section(QLatin1Char('|'), 0, 2));
     EXPECT_EQ(QStringLiteral("True"),
               Lido(QStringLiteral("SELECT valor FROM %1 WHERE grupo = 'InfoGeral' AND chave = 'ObterImpCompra'")
                        .arg(T("configuracoes"))));
+}
+
+TEST_F(GerencialProdutosTest, CalcularFromAGrownProductListWalksEveryProductOfTheGroupNotTheListsPage)
+{
+    REQUIRE_TEST_DB();
+    // 450 more products of group 1, more than the list's first page.
+    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, valVenda, pFrete, nome, un, ncm, origem,"
+                                " origemEnt, cstICMS, cstICMSEnt, valCompra, status, tpManufatura, automatico)"
+                                " SELECT seq, 1, 0, 3, 'P', 'UN', '12345678', '0', '0', '040', '040', 10, 'A', 'T', 'N'"
+                                " FROM seq_1001_to_1450")
+                     .arg(T("produtos")));
+    TlstProtudos *l = Abrir<TlstProtudos>();
+    ASSERT_NE(nullptr, l);
+    ASSERT_EQ(TlstCatalogo::LinhasPorPagina, l->ZQMestre()->RecordCount());
+    TlstProtudos::ExecutarModal = [&](QDialog &dialogo) {
+        auto &d = static_cast<TfrmGerencialProdutos &>(dialogo);
+        d.FID = QStringLiteral("1");
+        d.show();
+        Escolhe(&d, QStringLiteral("cbAcao"), QStringLiteral("1"));
+        Marca(&d, "chkFrete", 7);
+        presenter->answers = {MsgResult::Yes};
+        Clica(&d, "btnCalcular");
+        return int(QDialog::Accepted);
+    };
+    Clica(l, "btnAjuste");
+    TlstProtudos::ExecutarModal = nullptr;
+    EXPECT_EQ(QStringLiteral("Concluido!"), presenter->lastText());
+    EXPECT_EQ(
+        QStringLiteral("453"),
+        Lido(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idgrupoProduto = 1 AND pFrete = 7").arg(T("produtos"))));
+    // The list keeps its page.
+    EXPECT_TRUE(l->ZQMestre()->SQLText().contains(QLatin1String("LIMIT")));
 }
 
 TEST_F(GerencialProdutosTest, AFailedWalkIsUndoneWholeAndSaysSo)

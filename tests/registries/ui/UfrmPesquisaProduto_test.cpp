@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace Teste_UfrmPesquisaProduto {
@@ -267,6 +268,50 @@ TEST_F(PesquisaProdutoTest, ARememberedSearchComesBackWithItsRowOnlyWhenTicked)
     EXPECT_FALSE(t->cbConsulta->isChecked());
     EXPECT_EQ(QString(), t->edtConsulta->text());
     EXPECT_EQ(5, t->zqPesquisa->RecordCount());
+}
+
+TEST_F(PesquisaProdutoTest, ASearchReadsAPageByNameThenMoreAsTheGridScrollsAndARememberedRowFurtherDownComesBack)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO ") + PT("produtos") +
+                 QStringLiteral(" (idProduto, idgrupoProduto, nome, un, status, valVenda) SELECT seq, 1,"
+                                " CONCAT('PETISCO ', seq), 'UN', 'A', 5 FROM seq_1001_to_1250"));
+    TfrmPesquisaProduto *t = Janela();
+    ASSERT_NE(nullptr, t);
+    const auto esperados = [](int linhas) {
+        QStringList ids;
+        for (int id = 1001; id < 1001 + linhas; ++id) {
+            ids << QString::number(id);
+        }
+        return ids;
+    };
+    Buscar(t, QStringLiteral("petisco"));
+    ASSERT_EQ(TfrmPesquisaProduto::LinhasPorPagina, t->zqPesquisa->RecordCount());
+    EXPECT_TRUE(t->MaisLinhas());
+    EXPECT_EQ(esperados(TfrmPesquisaProduto::LinhasPorPagina), Coluna(t, "idProduto"));
+
+    // Scrolled to the last row: the next page, the current row kept.
+    t->cxGrid1->setCurrentIndex(t->cxGrid1->model()->index(4, 0));
+    t->cxGrid1->verticalScrollBar()->setValue(t->cxGrid1->verticalScrollBar()->maximum());
+    QTRY_COMPARE(t->zqPesquisa->RecordCount(), 2 * TfrmPesquisaProduto::LinhasPorPagina);
+    EXPECT_EQ(esperados(2 * TfrmPesquisaProduto::LinhasPorPagina), Coluna(t, "idProduto"));
+    EXPECT_EQ(5, t->zqPesquisa->RecNo());
+
+    // A remembered row past the first page comes back with the next opening.
+    t->cxGrid1->setCurrentIndex(t->cxGrid1->model()->index(180, 0));
+    ASSERT_EQ(QStringLiteral("1181"), t->zqPesquisa->FieldByName(QStringLiteral("idProduto"))->AsString());
+    QTest::mouseClick(t->cbConsulta, Qt::LeftButton);
+    Fechar(t);
+    t = Janela();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(QStringLiteral("1181"), t->zqPesquisa->FieldByName(QStringLiteral("idProduto"))->AsString());
+    EXPECT_EQ(esperados(t->zqPesquisa->RecordCount()), Coluna(t, "idProduto"));
+
+    while (t->CarregarMais()) {
+    }
+    EXPECT_EQ(250, t->zqPesquisa->RecordCount());
+    EXPECT_FALSE(t->MaisLinhas());
+    QTest::mouseClick(t->cbConsulta, Qt::LeftButton);
 }
 
 TEST_F(PesquisaProdutoTest, FiguresOfThePlanAndItsInstalments)

@@ -7,6 +7,7 @@
 #include "registries/ui/UFornecedorProduto.h"
 #include "registries/ui/UlstPessoas.h"
 
+#include <QScrollBar>
 #include <QTimer>
 
 namespace Teste_UlstPessoas {
@@ -125,6 +126,67 @@ TEST_F(LstPessoasTest, ProdutosOnlyForASupplier)
     ASSERT_TRUE(l->IrPara(1));
     Clica(l, "BitBtn1");
     EXPECT_TRUE(Aberto<TlstFornecedorProduto>());
+}
+
+TEST_F(LstPessoasTest, AGrownListReadsAPageInTheOrderOfTheNameThenTheRestAsTheGridScrollsOrASearchFindsARow)
+{
+    REQUIRE_TEST_DB();
+    // 450 customers more, two of each name, so that the key decides between equal names.
+    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idPessoa, tipo, razaoSocial, tpCliente) SELECT seq, 'F',"
+                                " CONCAT('CLIENTE ', LPAD(seq DIV 2, 4, '0')), 'S' FROM seq_1001_to_1450")
+                     .arg(T("pessoas")));
+    TlstPessoas *l = Abrir<TlstPessoas>();
+    ASSERT_NE(nullptr, l);
+    TDataSet *q = l->ZQMestre();
+    const auto lidos = [q] {
+        QStringList ids;
+        for (int i = 0; i < q->RecordCount(); ++i) {
+            ids << q->RowValue(i, q->FieldByName(QStringLiteral("idPessoa"))).toString();
+        }
+        return ids;
+    };
+    // By name: the 450 customers (1001, 1002, ...), then DISTRIBUIDORA, JOAO, MARIA and PET.
+    const auto esperados = [](int linhas) {
+        QStringList ids;
+        for (int id = 1001; id <= 1450 && ids.size() < linhas; ++id) {
+            ids << QString::number(id);
+        }
+        for (const char *id : {"1", "2", "4", "3"}) {
+            if (ids.size() < linhas) {
+                ids << QLatin1String(id);
+            }
+        }
+        return ids;
+    };
+    ASSERT_EQ(TlstCatalogo::LinhasPorPagina, q->RecordCount());
+    EXPECT_TRUE(l->MaisLinhas());
+    EXPECT_EQ(esperados(TlstCatalogo::LinhasPorPagina), lidos());
+
+    auto *grade = l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));
+    q->SetRecNo(7);
+    grade->verticalScrollBar()->setValue(grade->verticalScrollBar()->maximum());
+    QTRY_COMPARE(q->RecordCount(), 2 * TlstCatalogo::LinhasPorPagina);
+    EXPECT_EQ(esperados(2 * TlstCatalogo::LinhasPorPagina), lidos());
+    EXPECT_EQ(7, q->RecNo());
+
+    // The search's row past the rows read: the list reads up to it and stands on it.
+    TlstCatalogo::ExecutarBusca = [&](TlstAuxiliar &d) {
+        QTimer::singleShot(0, &d, [&] {
+            QTest::keyClicks(d.DBGrid1, QStringLiteral("PET CLIENTE"));
+            d.Timer1Timer();
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        });
+        return d.exec();
+    };
+    Clica(l, "BtnLocalizar");
+    EXPECT_EQ(QStringLiteral("3"), q->FieldByName(QStringLiteral("idPessoa"))->AsString());
+    EXPECT_EQ(esperados(454), lidos());
+    EXPECT_FALSE(l->MaisLinhas());
+
+    // The list's limit goes with the list.
+    Clica(l, "BtnOk");
+    ASSERT_FALSE(Aberto<TlstPessoas>());
+    EXPECT_FALSE(q->SQLText().contains(QLatin1String("LIMIT")));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "core/ui/UlstAuxiliar.h"
 #include "registries/ui/UFornecedorProduto.h"
 #include "registries/ui/UGrupoProdutos.h"
+#include "registries/ui/UfchProdutos.h"
 #include "registries/ui/UfrmGerencialProdutos.h"
 #include "registries/ui/UlstProtudos.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace Teste_UlstProtudos {
@@ -203,6 +205,68 @@ TEST_F(LstProtudosTest, ButtonsOpenTheirScreens)
     l->cbGrupo->setCurrentIndex(0);
     Clica(l, "btnFornecedores");
     EXPECT_TRUE(Aberto<TlstFornecedorProduto>());
+}
+
+TEST_F(LstProtudosTest, AGrownListReadsAPageThenTheRestAsTheGridScrollsOrASearchFindsARowFurtherDown)
+{
+    REQUIRE_TEST_DB();
+    // 450 more active products of group 1 after the six above.
+    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, status, automatico, nome, un, valVenda)"
+                                " SELECT seq, 1, 'A', 'N', CONCAT('PRODUTO ', seq), 'UN', 10 FROM seq_1001_to_1450")
+                     .arg(T("produtos")));
+    TlstProtudos *l = Abrir<TlstProtudos>();
+    ASSERT_NE(nullptr, l);
+    TDataSet *q = l->ZQMestre();
+    const auto esperados = [](int linhas) {
+        QStringList ids{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")};
+        for (int id = 1001; ids.size() < linhas; ++id) {
+            ids << QString::number(id);
+        }
+        return ids;
+    };
+    // The first page only, in the list's order.
+    ASSERT_EQ(TlstCatalogo::LinhasPorPagina, q->RecordCount());
+    EXPECT_TRUE(l->MaisLinhas());
+    EXPECT_EQ(esperados(TlstCatalogo::LinhasPorPagina), Ids(l));
+
+    // Scrolled to the last row: the next page, the same rows before it and the current row kept.
+    auto *grade = l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));
+    q->SetRecNo(11);
+    grade->verticalScrollBar()->setValue(grade->verticalScrollBar()->maximum());
+    QTRY_COMPARE(q->RecordCount(), 2 * TlstCatalogo::LinhasPorPagina);
+    EXPECT_EQ(esperados(2 * TlstCatalogo::LinhasPorPagina), Ids(l));
+    EXPECT_EQ(11, q->RecNo());
+
+    // A search's row past the rows read: the list reads up to it and stands on it, and the
+    // record screen opens on that very product.
+    TlstCatalogo::ExecutarBusca = [&](TlstAuxiliar &d) {
+        QTimer::singleShot(0, &d, [&] {
+            QTest::keyClicks(d.DBGrid1, QStringLiteral("produto 1449"));
+            d.Timer1Timer();
+            QTest::mouseClick(d.BtnOk, Qt::LeftButton);
+        });
+        return d.exec();
+    };
+    Clica(l, "BtnLocalizar");
+    EXPECT_EQ(QStringLiteral("1449"), q->FieldByName(QStringLiteral("idProduto"))->AsString());
+    EXPECT_EQ(esperados(q->RecordCount()), Ids(l));
+    EXPECT_EQ(Linha(l, 1449), grade->currentIndex().row());
+    Clica(l, "BtnEdit");
+    ASSERT_TRUE(Aberto<TfchProdutos>());
+    EXPECT_EQ(QStringLiteral("PRODUTO 1449"), q->FieldByName(QStringLiteral("nome"))->AsString());
+    q->Cancel();
+    Tela<TfchProdutos>()->close();
+
+    // Every row read: nothing more to ask for.
+    while (l->CarregarMais()) {
+    }
+    EXPECT_EQ(4 + 450, q->RecordCount());
+    EXPECT_FALSE(l->MaisLinhas());
+
+    // Closed, the shared query is whole again for the screens that read it after the list.
+    Clica(l, "BtnOk");
+    ASSERT_FALSE(Aberto<TlstProtudos>());
+    EXPECT_FALSE(q->SQLText().contains(QLatin1String("LIMIT")));
 }
 
 } // namespace

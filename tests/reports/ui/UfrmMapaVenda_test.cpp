@@ -66,11 +66,12 @@ TEST_F(MapaVendaTelaTest, DayRowsTotalsSellerAndPeriod)
     t->dpFim->setDate(hoje);
     t->btnFiltrar->click();
     ASSERT_EQ(t->cxGrid1->model()->rowCount(), 1);
-    // 304 in three finished sales of 4 + 3 + 9 items; four sales begun and three open visits.
+    // 304 in three finished sales of 3 + 3 + 9 items (a fourth item of the first was cancelled and
+    // counts in no average); four sales begun and three open visits.
     EXPECT_EQ(t->cxGrid1->model()->index(0, 1).data().toString(), QStringLiteral("R$ 304,00"));
     EXPECT_EQ(t->cxGrid1->model()->index(0, 2).data().toString(), QStringLiteral("7"));
     EXPECT_EQ(t->cxGrid1->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Taxa de Conversão %"));
-    EXPECT_EQ(Totais(*t), (QStringList{"R$ 304,00", "7", "3", "16,00", "R$ 101,33", "5,33", "42,86", "R$ 19,00"}));
+    EXPECT_EQ(Totais(*t), (QStringList{"R$ 304,00", "7", "3", "15,00", "R$ 101,33", "5,00", "42,86", "R$ 20,27"}));
 
     escolha = QStringLiteral("51");
     t->btnVendedor->click();

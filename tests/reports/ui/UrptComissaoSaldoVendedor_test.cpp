@@ -40,10 +40,10 @@ protected:
         Segunda(QStringLiteral(
             "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, qtdeParcelas, "
             "dtLancamento, dtVencimento, valor, dtBaixa, historico, codTipoPg, idCaixa, codContasCaixa) VALUES "
-            "(600, 'MOV', 'C', 'A', 20, 61, 1, 2, CURDATE(), CURDATE(), 30, NULL, 'XCOMPRA LOJA', '01', 0, NULL), "
-            "(601, '-', 'D', 'A', NULL, 61, 1, 1, CURDATE(), CURDATE(), 40, NULL, 'XVALE', '01', 0, NULL), "
-            "(602, '-', 'D', 'P', NULL, 61, 1, 1, CURDATE(), CURDATE(), 70, CURDATE(), 'XVALE PAGO', '01', 0, NULL), "
-            "(603, 'MOV', 'C', 'C', 20, 61, 1, 1, CURDATE(), CURDATE(), 80, NULL, 'XCANCELADA', '01', 0, NULL)"));
+            "(600, 'MOV', 'C', 'A', 20, 61, 1, 2, CURDATE(), CURDATE(), 30, NULL, 'COMPRA LOJA', '01', 0, NULL), "
+            "(601, '-', 'D', 'A', NULL, 61, 1, 1, CURDATE(), CURDATE(), 40, NULL, 'VALE', '01', 0, NULL), "
+            "(602, '-', 'D', 'P', NULL, 61, 1, 1, CURDATE(), CURDATE(), 70, CURDATE(), 'VALE PAGO', '01', 0, NULL), "
+            "(603, 'MOV', 'C', 'C', 20, 61, 1, 1, CURDATE(), CURDATE(), 80, NULL, 'CANCELADA', '01', 0, NULL)"));
     }
 
     // The text of one person's block: from its label to the next label.
@@ -152,7 +152,7 @@ TEST_F(RptComissaoSaldoVendedorTest, ABlockLongerThanAPageRunsOnOverTheNextPages
     const int n = 200;
     QStringList contas;
     for (int i = 0; i < n; ++i) {
-        contas << QStringLiteral("(%1, 'MOV', 'C', 'A', 20, 64, 1, 1, CURDATE(), CURDATE(), 1, NULL, 'XCOMPRA %2', "
+        contas << QStringLiteral("(%1, 'MOV', 'C', 'A', 20, 64, 1, 1, CURDATE(), CURDATE(), 1, NULL, 'COMPRA %2', "
                                  "'01', 0, NULL)")
                       .arg(1000 + i)
                       .arg(i);

@@ -94,6 +94,11 @@ class TlstServicos : public QWidget
     Q_OBJECT
 };
 
+class TfmdVendas : public QWidget
+{
+    Q_OBJECT
+};
+
 namespace {
 
 // A fake device that answers the status report.
@@ -192,7 +197,7 @@ TEST_F(UMenuPrincipalTest, TheTreeHasItsMenusInOrderEveryItemNamedOnceAndTheThre
         nomes.insert(item->objectName());
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString(); // nothing before the rights
     }
-    EXPECT_EQ(184, nomes.size());
+    EXPECT_EQ(185, nomes.size()); // with the POS terminals under "Financeiro" > "Base"
 
     struct Case
     {
@@ -215,7 +220,8 @@ TEST_F(UMenuPrincipalTest, TheTreeHasItsMenusInOrderEveryItemNamedOnceAndTheThre
         EXPECT_EQ(QString::fromLatin1(c.atalho), item->shortcut().toString());
     }
     EXPECT_FALSE(m->Item(QStringLiteral("Estoqueporlocal1"))->isVisible());
-    EXPECT_FALSE(m->Item(QStringLiteral("FechamentodoCaixa1"))->isVisible());
+    // The session report is opened from its item, so the item shows.
+    EXPECT_TRUE(m->Item(QStringLiteral("FechamentodoCaixa1"))->isVisible());
     EXPECT_FALSE(m->Item(QStringLiteral("mnuServicos"))->isVisible());
     m->ControleMenu();
     EXPECT_TRUE(m->Item(QStringLiteral("mnuServicos"))->isVisible());
@@ -651,6 +657,106 @@ TEST_F(UMenuPrincipalTest, ButtonsFailWithTheirPrefixAndFechar)
     ASSERT_TRUE(window.isVisible());
     m->Item(QStringLiteral("Fechar1"))->trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+// Every door asks for the item's right: the menu's own call (what the reminders and the hooks
+// of the table of screens run), and a screen of the table opened from another screen, in the
+// mode it is opened in.
+TEST_F(UMenuPrincipalTest, EveryDoorRefusesAnItemWithoutItsRight)
+{
+    REQUIRE_TEST_DB();
+    Vincula<TlstContas>("ContasaPagar1");
+    Vincula<TlstContas>("ContasaReceber1");
+    Vincula<TlstPessoas>("Pessoas1");
+    OperadorCom({QStringLiteral("ContasaReceber1")});
+    presenter->shown.clear();
+    for (const char *item : {"Pessoas1", "ContasaPagar1", "Backup1", "TokenCliente1"}) {
+        SCOPED_TRACE(item);
+        presenter->shown.clear();
+        m->Executar(QString::fromLatin1(item));
+        ASSERT_EQ(1, presenter->shown.size());
+        EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+        EXPECT_EQ(0, Telas());
+    }
+    // From another screen: the payables need their own right, the receivables open.
+    presenter->shown.clear();
+    TipoContaAtual = QStringLiteral("D");
+    MDI.CriaForm<TlstContas>();
+    EXPECT_EQ(nullptr, MDI.FormCriado());
+    EXPECT_EQ(0, Telas());
+    EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+    MDI.CriaForm<TlstPessoas>();
+    EXPECT_EQ(0, Telas());
+    presenter->shown.clear();
+    TipoContaAtual = QStringLiteral("C");
+    MDI.CriaForm<TlstContas>();
+    EXPECT_NE(nullptr, MDI.FormCriado());
+    EXPECT_EQ(1, Telas());
+    EXPECT_TRUE(presenter->shown.isEmpty());
+    // A screen outside the table (a record screen of a list) is its list's business.
+    class TfchAlgo : public QWidget
+    {
+    };
+    MDI.CriaForm(QStringLiteral("TfchAlgo"), [] { return new TfchAlgo; });
+    EXPECT_EQ(2, Telas());
+}
+
+// An administrator on another workstation removes a right, then locks the operator: each holds
+// at the next screen opened here, without a new login; the locked operator's session ends.
+TEST_F(UMenuPrincipalTest, ARightRemovedAndALockOnAnotherWorkstationHoldAtTheNextScreen)
+{
+    REQUIRE_TEST_DB();
+    Vincula<TlstPessoas>("Pessoas1");
+    Vincula<TlstProtudos>("Produtos1");
+    Vincula<TlstContas>("ContasaReceber1");
+    OperadorCom({QStringLiteral("Pessoas1"), QStringLiteral("Produtos1"), QStringLiteral("ContasaReceber1")});
+    int logouts = 0;
+    m->LoginLogout = [&] { ++logouts; };
+    const int id = uc->IdOperador();
+    m->Executar(QStringLiteral("Pessoas1"));
+    ASSERT_EQ(1, Telas());
+
+    Exec(QStringLiteral("DELETE FROM acesso_menu WHERE idOperador = %1 AND menu = 'Produtos1'").arg(id));
+    presenter->shown.clear();
+    m->Executar(QStringLiteral("Produtos1"));
+    EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+    EXPECT_EQ(1, Telas());
+    EXPECT_TRUE(uc->Logado());
+
+    // Locked: the next screen opened, even a record screen of a list outside the table, ends
+    // the session.
+    Exec(QStringLiteral("UPDATE acesso_operadores SET status = 1 WHERE idOperador = %1").arg(id));
+    presenter->shown.clear();
+    MDI.CriaForm(QStringLiteral("TfchAlgo"), [] {
+        ADD_FAILURE() << "built";
+        return new QWidget;
+    });
+    EXPECT_EQ(1, Telas());
+    EXPECT_FALSE(uc->Logado());
+    EXPECT_EQ(1, logouts);
+    EXPECT_EQ(QStringLiteral("Sua sessão foi encerrada: o operador foi bloqueado pelo administrador."),
+              presenter->lastText());
+    EXPECT_EQ(0, Contagem(QStringLiteral("SELECT COUNT(*) FROM acesso_logados WHERE idOperador = %1").arg(id)));
+    presenter->shown.clear();
+    m->Executar(QStringLiteral("Pessoas1"));
+    EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+}
+
+// The sale screen is also the order list's record screen: from the list the order list's right
+// opens it, as a direct sale it needs its own.
+TEST_F(UMenuPrincipalTest, TheOrderListsRightOpensItsSaleButNotADirectSale)
+{
+    REQUIRE_TEST_DB();
+    Vincula<TfmdVendas>("VendaDireta1");
+    OperadorCom({QStringLiteral("Pedidos1")});
+    presenter->shown.clear();
+    VendaDiretaAtiva = true;
+    MDI.CriaForm<TfmdVendas>();
+    EXPECT_EQ(0, Telas());
+    EXPECT_EQ(TUserControl::TextoSemPermissao(), presenter->lastText());
+    VendaDiretaAtiva = false;
+    MDI.CriaForm<TfmdVendas>();
+    EXPECT_EQ(1, Telas());
 }
 
 TEST(UfrmSobre, ShowsTheVersionAndTheHistory)

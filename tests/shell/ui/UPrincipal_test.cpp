@@ -412,6 +412,46 @@ TEST_F(UPrincipalTest, PendingProcessesAreAskedAboutOnlyForALoggedInOperator)
     dm->ZConnection->Commit();
 }
 
+// The reminder offers the maintenance screen only to an operator with its right, and every ten
+// minutes reads the operator again: one locked by an administrator meanwhile is logged off.
+TEST_F(UPrincipalTest, TheReminderNeedsTheRightAndEndsALockedOperatorsSession)
+{
+    Abrir();
+    EntrarAdmin();
+    TOperador beto;
+    beto.nomeExibicao = QStringLiteral("Beto");
+    beto.login = QStringLiteral("BETO");
+    beto.email = QStringLiteral("beto@loja.test");
+    const TReturnInteger id = w->UserControl1()->SalvarOperador(beto, QStringLiteral("Beto#Senha-62"));
+    ASSERT_FALSE(id.HasError) << id.Mensage.toStdString();
+    ASSERT_FALSE(w->UserControl1()->GravarDireitos(id.Value, {QStringLiteral("Pessoas1")}, {}).HasError);
+    w->LoginLogout1Click();
+    Entrar(QStringLiteral("BETO"), QStringLiteral("Beto#Senha-62"));
+    ASSERT_TRUE(w->UserControl1()->Logado());
+    int abertas = 0;
+    w->AbrirManutencaoProcessos = [&abertas] { ++abertas; };
+    Exec(QStringLiteral("DELETE FROM processos"));
+    Exec(QStringLiteral("INSERT INTO processos (idProprietario, descricao) VALUES (%1, 'NOVO')").arg(id.Value));
+    dm->ZConnection->Commit();
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    w->TimerProcessosPendentesTimer();
+    EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(0, abertas);
+
+    Exec(QStringLiteral("UPDATE acesso_operadores SET status = 1 WHERE idOperador = %1").arg(id.Value));
+    dm->ZConnection->Commit();
+    w->TimerProcessosPendentesTimer();
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(QStringLiteral("Sua sessão foi encerrada: o operador foi bloqueado pelo administrador."),
+              presenter->lastText());
+    EXPECT_FALSE(w->UserControl1()->Logado());
+    EXPECT_NE(nullptr, Login());
+    EXPECT_EQ(0, abertas);
+    Exec(QStringLiteral("DELETE FROM processos"));
+    dm->ZConnection->Commit();
+}
+
 TEST_F(UPrincipalTest, ReplicationMonitorCases)
 {
     Abrir();

@@ -520,9 +520,11 @@ TEST_F(UfrmConfiguracoesLivresTest, AFailedWriteRollsBackAndKeepsWhatWasTyped)
     EXPECT_FALSE(w->Salvar());
     ASSERT_EQ(1, presenter->shown.size());
     EXPECT_EQ(16, presenter->shown[0].flags);
+    // The server's refusal reaches the user in Portuguese.
     EXPECT_TRUE(presenter->shown[0].text.startsWith(QStringLiteral("Erro SetConfig.")) ||
-                presenter->shown[0].text.contains(QStringLiteral("Duplicate")))
+                presenter->shown[0].text.contains(QStringLiteral("Já existe um registro com o valor")))
         << presenter->shown[0].text.toStdString();
+    EXPECT_FALSE(presenter->shown[0].text.contains(QStringLiteral("Duplicate")));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->cbAlterarPrecoCompra->isChecked());
     EXPECT_EQ(QStringLiteral("CAIXA"), w->edtEspecie->text());

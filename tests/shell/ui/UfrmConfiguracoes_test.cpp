@@ -372,6 +372,10 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
 
     PreencherTresLojas();
     Digita("edtPassword", QStringLiteral("Segredo#1"));
+    // E-mail addresses keep the letters typed.
+    Digita("edtEmail", QStringLiteral("Contato@PetBomDia.com.br"));
+    Digita("edtContadorEMail", QStringLiteral("Escritorio@Contab.com.br"));
+    EXPECT_EQ(QStringLiteral("Contato@PetBomDia.com.br"), Edit("edtEmail")->text());
     // The simple regime clears "Lucro"; the SAT fields follow the company tab.
     Escolhe("cbCRT", QStringLiteral("[2] Simples Nacional – excesso"));
     EXPECT_FALSE(W<QComboBox>("cbLucro")->isEnabled());
@@ -407,6 +411,8 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
     EXPECT_EQ(QStringLiteral("1210"), q.value(7).toString());
     EXPECT_TRUE(q.value(8).isNull()) << q.value(8).toString().toStdString(); // the code is a protected setting
     EXPECT_EQ(QStringLiteral("3509502"), Valor(QStringLiteral("SELECT contadorCodCidade FROM empresa")).toString());
+    EXPECT_EQ(QStringLiteral("Contato@PetBomDia.com.br|Escritorio@Contab.com.br"),
+              Valor(QStringLiteral("SELECT CONCAT_WS('|', email, contadorEMail) FROM empresa")).toString());
     EXPECT_EQ(QStringLiteral("11222333000181"), Empresa.CNPJ);
     EXPECT_EQ(QStringLiteral("JARDIM"), Empresa.Bairro);
 

@@ -10,6 +10,10 @@
 #include "shell/ui/UlstBase.h"
 
 #include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace Teste_UlstBase {
@@ -174,8 +178,10 @@ TEST_F(UlstBaseTest, AFailedDeleteLeavesOtherScreensPendingRows)
     Clica(l, "BtnDelete");
     ASSERT_EQ(2, presenter->shown.size());
     EXPECT_EQ(MsgFlags::Error, presenter->shown[1].flags);
-    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("foreign key constraint")))
+    // The server's refusal in Portuguese, not its English text.
+    EXPECT_TRUE(presenter->shown[1].text.contains(QStringLiteral("outros registros dependem dele")))
         << presenter->shown[1].text.toStdString();
+    EXPECT_FALSE(presenter->shown[1].text.contains(QStringLiteral("foreign key constraint")));
     EXPECT_EQ(2, NaTransacao(QStringLiteral("SELECT COUNT(*) FROM produtos_lst")).toInt());
     EXPECT_EQ(3, zq->RecordCount());
     EXPECT_EQ(QStringLiteral("AREIA"), zq->FieldByName(QStringLiteral("descricao"))->AsString());
@@ -337,6 +343,80 @@ TEST_F(UlstBaseTest, AnErrorInAHandlerNamesTheScreenAndTheHandler)
     EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("TlstMarcasLst.BtnAddClick\r")))
         << presenter->lastText().toStdString();
     EXPECT_FALSE(Aberto<TfchMarcasLst>());
+}
+
+// The printed list shows dates, hours, codes and statuses whole however narrow the grid shows
+// them; the long text wraps (every word printed, in order), and columns too wide together for a
+// portrait page turn it to landscape.
+TEST(UlstBaseImpressao, KeyColumnsPrintWholeAndLongTextsWrap)
+{
+    struct Caso
+    {
+        int textos; // long text columns
+        int codigos; // extra code columns
+        bool paisagem;
+    } casos[] = {{1, 0, false}, {2, 6, true}};
+    for (const Caso &k : casos) {
+        QStandardItemModel m;
+        QStringList cabecalho{QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Situação")};
+        for (int i = 0; i < k.codigos; ++i) {
+            cabecalho << QStringLiteral("Código %1").arg(i + 1);
+        }
+        for (int i = 0; i < k.textos; ++i) {
+            cabecalho << QStringLiteral("Descrição %1").arg(i + 1);
+        }
+        m.setHorizontalHeaderLabels(cabecalho);
+        QStringList palavras;
+        for (int i = 0; i < 60; ++i) {
+            palavras << QStringLiteral("palavra%1").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        for (int r = 0; r < 3; ++r) {
+            QList<QStandardItem *> linha{new QStandardItem(QStringLiteral("2%1/02/2024").arg(r + 7)),
+                                         new QStandardItem(QStringLiteral("1%1:30:00").arg(r)),
+                                         new QStandardItem(QStringLiteral("Pendente de retorno"))};
+            for (int i = 0; i < k.codigos; ++i) {
+                linha << new QStandardItem(QStringLiteral("00012345%1").arg(i));
+            }
+            for (int i = 0; i < k.textos; ++i) {
+                linha << new QStandardItem(palavras.join(QLatin1Char(' ')));
+            }
+            m.appendRow(linha);
+        }
+        QTableView grade;
+        grade.setModel(&m);
+        for (int c = 0; c < m.columnCount(); ++c) {
+            grade.setColumnWidth(c, c < 3 + k.codigos ? 25 : 600);
+        }
+        std::unique_ptr<TReport> r = TlstMarcasLst::RelatorioDaGrade(grade, QStringLiteral("Consultas"));
+        EXPECT_EQ(r->Paisagem, k.paisagem);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+        r->ExportPDF(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("2%1/02/2024").arg(row + 7))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("1%1:30:00").arg(row))) << texto.toStdString();
+        }
+        EXPECT_EQ(texto.count(QStringLiteral("Pendente de retorno")), 3) << texto.toStdString();
+        for (int i = 0; i < k.codigos; ++i) {
+            EXPECT_EQ(texto.count(QStringLiteral("00012345%1").arg(i)), 3) << texto.toStdString();
+        }
+        // Every word of the long texts, in order.
+        qsizetype at = 0;
+        for (int n = 0; n < 3 * k.textos; ++n) {
+            for (const QString &w : palavras) {
+                const qsizetype i = texto.indexOf(w, at);
+                ASSERT_GE(i, 0) << w.toStdString() << "\n" << texto.toStdString();
+                at = i + w.size();
+            }
+            if (k.textos > 1) {
+                break; // side by side columns interleave their lines: the first one in order is enough
+            }
+        }
+    }
 }
 
 } // namespace Teste_UlstBase
