@@ -1,17 +1,21 @@
-// The product search window over 300,000 generated products (groups, brands, stock rows and one
-// price table): its search for a three-letter term and for a two-word pattern as the window runs
-// it (statement, bound pattern, rows into its list and grid), against the same statement run bare
-// through QSqlQuery with every row read. Prints both ratios and the time to the rows shown.
+// The counter's product search window on a grown shop, at 1x and 10x (LojaCrescida.h, with one
+// price table holding every tenth product): its search for a three-letter term and for a
+// two-word pattern as the window runs it (statement, bound pattern, its first page into its list
+// and grid), against the same statement with the same page run bare through QSqlQuery with
+// every column read, on the same connection in the same run. Prints each ratio, the first page's
+// time at 10x (target under 100 ms) and its growth from 1x to 10x (target under 2x).
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "registries/UPesquisaProduto.h"
 #include "registries/ui/UfrmPesquisaProduto.h"
 
 #include "BenchSupport.h"
+#include "LojaCrescida.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -19,89 +23,82 @@
 
 namespace {
 
-constexpr int BenchProdutos = 300000;
-const QString BenchTermo = QStringLiteral("GAT");
-const QString BenchPalavras = QStringLiteral("RACAO FILHOTE");
+const QString BenchTermos[2] = {QStringLiteral("GAT"), QStringLiteral("RACAO CAO")};
 
-std::unique_ptr<TConexao> g_conexao;
-QString g_database;
-int g_linhas[2] = {0, 0};
-
-bool Exec(const QString &sql)
-{
-    return BenchSupport::Exec(*g_conexao, sql);
-}
+std::unique_ptr<TConexao> g_conexoes[2];
+QString g_bases[2];
+int g_linhas[2][2] = {{0, 0}, {0, 0}}; // [size][term]
 
 bool Prepare()
 {
-    g_database = QStringLiteral("kb_pesqprod_%1").arg(QCoreApplication::applicationPid());
-    if (!BenchSupport::CriarBase(g_conexao, g_database)) {
-        return false;
+    for (int i = 0; i < 2; ++i) {
+        g_bases[i] = QStringLiteral("kb_pesqprod_%1_%2").arg(QCoreApplication::applicationPid()).arg(i);
+        if (!BenchSupport::CriarBase(g_conexoes[i], g_bases[i])) {
+            return false;
+        }
+        TConexao &c = *g_conexoes[i];
+        const int produtos = LojaCrescida::Produtos() * LojaCrescida::Fatores[i];
+        using BenchSupport::Exec;
+        const bool ok =
+            LojaCrescida::GerarProdutos(c, produtos) &&
+            Exec(c, QStringLiteral("INSERT INTO tabela_precos (idTabelaPreco, nome, status) VALUES (1, 'ATACADO', "
+                                   "'A')")) &&
+            Exec(c, QStringLiteral("INSERT INTO precos (idTabelaPreco, idProduto, valVenda, qtde) "
+                                   "SELECT 1, seq, 9 + seq % 280, 1 FROM seq_1_to_%1 WHERE seq % 10 = 0")
+                        .arg(produtos)) &&
+            Exec(c, QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', "
+                                   "'DINHEIRO', 1)")) &&
+            Exec(c, QStringLiteral("INSERT INTO plano_vendas (idPlanoVenda, nome, entradaMin, descontoMax, "
+                                   "acrescimoMax, intervalo, codTipoPgEnt, codTipoPgPar) VALUES (1, 'PRAZO', 20, "
+                                   "10, 5, '30', '01', '01')")) &&
+            Exec(c, QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES "
+                                   "('INFOGERAL', 'IDPRECOPADRAOVENDA', '1')")) &&
+            Exec(c, QStringLiteral("ANALYZE TABLE produtos, produtos_estoque, precos"));
+        if (!BenchSupport::Confirmar(c) || !ok) {
+            return false;
+        }
     }
-    // The insert trigger of the products adds their stock rows; every tenth product has a row
-    // in the price table.
-    const bool ok =
-        Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo) VALUES "
-                            "(2, 'RACOES', 'P', '00'), (3, 'ACESSORIOS', 'P', '00'), (4, 'HIGIENE', 'P', '00'), "
-                            "(5, 'BANHO E TOSA', 'S', '09')")) &&
-        Exec(QStringLiteral("INSERT INTO marcas (idMarca, descricao) VALUES (1, 'PURINA'), (2, 'PEDIGREE'), "
-                            "(3, 'WHISKAS'), (4, 'GOLDEN'), (5, 'PREMIER')")) &&
-        Exec(QStringLiteral(
-                 "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, referencia, un, codBarras,"
-                 " localizacao, valVenda, valAquisicao, custo) "
-                 "SELECT seq, 1 + seq % 5, 1 + seq % 5, IF(seq % 17 = 0, 'I', 'A'), "
-                 "CONCAT(ELT(1 + seq % 8, 'RACAO', 'COLEIRA', 'SHAMPOO', 'AREIA', 'PETISCO', 'BRINQUEDO', "
-                 "'VERMIFUGO', 'ANTIPULGAS'), ' ', ELT(1 + (seq DIV 8) % 5, 'GATO', 'CAO', 'PASSARO', 'PEIXE', "
-                 "'ROEDOR'), ' ', ELT(1 + (seq DIV 40) % 6, 'PREMIUM', 'NATURAL', 'FORTE', 'MIX', 'FILHOTE', "
-                 "'ADULTO'), ' ', 1 + seq % 20, 'KG'), "
-                 "CONCAT('REF-', LPAD(seq * 7 % 1000003, 7, '0')), 'UN', CONCAT('789', LPAD(seq, 10, '0')), "
-                 "CONCAT('P', seq % 40), 10 + seq % 300, 5 + seq % 150, 6 + seq % 160 "
-                 "FROM seq_1_to_%1")
-                 .arg(BenchProdutos)) &&
-        Exec(QStringLiteral("UPDATE produtos_estoque SET estoque = idProduto % 50")) &&
-        Exec(QStringLiteral("INSERT INTO tabela_precos (idTabelaPreco, nome, status) VALUES (1, 'ATACADO', 'A')")) &&
-        Exec(QStringLiteral("INSERT INTO precos (idTabelaPreco, idProduto, valVenda, qtde) "
-                            "SELECT 1, seq, 9 + seq % 280, 1 FROM seq_1_to_%1 WHERE seq % 10 = 0")
-                 .arg(BenchProdutos)) &&
-        Exec(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('01', 'DINHEIRO', 1)")) &&
-        Exec(QStringLiteral(
-            "INSERT INTO plano_vendas (idPlanoVenda, nome, entradaMin, descontoMax, acrescimoMax,"
-            " intervalo, codTipoPgEnt, codTipoPgPar) VALUES (1, 'PRAZO', 20, 10, 5, '30', '01', '01')")) &&
-        Exec(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES "
-                            "('INFOGERAL', 'IDPRECOPADRAOVENDA', '1')"));
-    return BenchSupport::Confirmar(*g_conexao) && ok;
+    return true;
 }
 
 void Cleanup()
 {
-    BenchSupport::DescartarBase(g_conexao, g_database);
+    for (int i = 0; i < 2; ++i) {
+        BenchSupport::DescartarBase(g_conexoes[i], g_bases[i]);
+    }
 }
 
 // The window's search for the text as typed into its grid and searched at once.
-void Janela(benchmark::State &state, const QString &texto, int caso)
+void Janela(benchmark::State &state, int tamanho, int termo)
 {
     TfrmPesquisaProduto janela;
-    janela.fConector = g_conexao.get();
+    janela.fConector = g_conexoes[tamanho].get();
     janela.Execute();
     for (auto _ : state) {
-        janela.edtConsulta->setText(texto);
+        janela.edtConsulta->setText(BenchTermos[termo]);
         janela.Timer1Timer();
     }
-    if (janela.zqPesquisa->RecordCount() != g_linhas[caso]) {
-        state.SkipWithError("the window's rows differ from the bare statement's");
+    g_linhas[tamanho][termo] = janela.zqPesquisa->RecordCount();
+    if (g_linhas[tamanho][termo] <= 0) {
+        state.SkipWithError("the window showed no rows");
     }
     state.counters["linhas"] = janela.zqPesquisa->RecordCount();
 }
 
-// The same statement bare: the pattern and the table bound, every column of every row read.
-void Direto(benchmark::State &state, const QString &texto, int caso)
+// The same statement and page bare: the pattern and the table bound, every column read.
+void Direto(benchmark::State &state, int tamanho, int termo)
 {
     QStringList nomes;
-    const QString sql = SQLNamedToPositional(MontarSQLPesquisaProduto().join(QLatin1Char('\n')), &nomes);
-    const QString padrao = PadraoPesquisa(texto, false).Padrao;
+    const QString sql = SQLNamedToPositional(
+        (MontarSQLPesquisaProduto() << QStringLiteral("LIMIT %1").arg(TfrmPesquisaProduto::LinhasPorPagina))
+            .join(QLatin1Char('\n')),
+        &nomes);
+    const QString padrao = PadraoPesquisa(BenchTermos[termo], false).Padrao;
+    int linhas = 0;
     for (auto _ : state) {
-        QSqlQuery q(g_conexao->Db());
+        QSqlQuery q(g_conexoes[tamanho]->Db());
         q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         q.prepare(sql);
         // The price table and the search switch are both 1; every other name is the pattern.
         for (const QString &n : nomes) {
@@ -112,40 +109,64 @@ void Direto(benchmark::State &state, const QString &texto, int caso)
             state.SkipWithError(qPrintable(q.lastError().text()));
             break;
         }
-        int linhas = 0;
+        linhas = 0;
         qsizetype chars = 0;
+        const int colunas = q.record().count();
         while (q.next()) {
             ++linhas;
-            for (int c = 0; c < 15; ++c) {
+            for (int c = 0; c < colunas; ++c) {
                 chars += q.value(c).toString().size();
             }
         }
-        g_linhas[caso] = linhas;
         benchmark::DoNotOptimize(chars);
     }
+    if (linhas != g_linhas[tamanho][termo]) {
+        state.SkipWithError("the bare statement's rows differ from the window's");
+    }
+    state.counters["linhas"] = linhas;
 }
 
-void BM_Direto_Termo(benchmark::State &s)
+void BM_Janela_Termo_1x(benchmark::State &s)
 {
-    Direto(s, BenchTermo, 0);
+    Janela(s, 0, 0);
 }
-void BM_Janela_Termo(benchmark::State &s)
+void BM_Direto_Termo_1x(benchmark::State &s)
 {
-    Janela(s, BenchTermo, 0);
+    Direto(s, 0, 0);
 }
-void BM_Direto_Palavras(benchmark::State &s)
+void BM_Janela_Palavras_1x(benchmark::State &s)
 {
-    Direto(s, BenchPalavras, 1);
+    Janela(s, 0, 1);
 }
-void BM_Janela_Palavras(benchmark::State &s)
+void BM_Direto_Palavras_1x(benchmark::State &s)
 {
-    Janela(s, BenchPalavras, 1);
+    Direto(s, 0, 1);
+}
+void BM_Janela_Termo_10x(benchmark::State &s)
+{
+    Janela(s, 1, 0);
+}
+void BM_Direto_Termo_10x(benchmark::State &s)
+{
+    Direto(s, 1, 0);
+}
+void BM_Janela_Palavras_10x(benchmark::State &s)
+{
+    Janela(s, 1, 1);
+}
+void BM_Direto_Palavras_10x(benchmark::State &s)
+{
+    Direto(s, 1, 1);
 }
 
-BENCHMARK(BM_Direto_Termo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Janela_Termo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Direto_Palavras)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Janela_Palavras)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Janela_Termo_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto_Termo_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Janela_Palavras_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto_Palavras_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Janela_Termo_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto_Termo_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Janela_Palavras_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto_Palavras_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 } // namespace
 
@@ -155,26 +176,35 @@ int main(int argc, char **argv)
         int rc = 0;
         const struct
         {
-            const char *direto, *janela;
-            const QString &texto;
-            const char *linha;
-        } casos[] = {{"BM_Direto_Termo", "BM_Janela_Termo", BenchTermo, "search of one term / bare statement"},
-                     {"BM_Direto_Palavras", "BM_Janela_Palavras", BenchPalavras,
-                      "search of several words / bare statement"}};
-        for (const auto &c : casos) {
-            const double direto = reporter.TimeOf(c.direto);
-            const double janela = reporter.TimeOf(c.janela);
-            if (direto <= 0 || janela <= 0) {
-                LinhaTabela(c.linha, 0, "<= 2x");
+            const char *nome;  // the benchmarks' middle part
+            const char *linha; // the table's words
+        } casos[] = {{"Termo", "search of one term"}, {"Palavras", "search of several words"}};
+        for (int t = 0; t < 2; ++t) {
+            const auto tempo = [&](const char *lado, const char *tamanho) {
+                return reporter.TimeOf(std::string("BM_") + lado + "_" + casos[t].nome + "_" + tamanho);
+            };
+            const double janela[2] = {tempo("Janela", "1x"), tempo("Janela", "10x")};
+            const double direto[2] = {tempo("Direto", "1x"), tempo("Direto", "10x")};
+            const std::string primeira = std::string(casos[t].linha) + " first page 10x / bare";
+            const std::string crescimento = std::string(casos[t].linha) + " growth 1x to 10x";
+            if (janela[0] <= 0 || janela[1] <= 0 || direto[0] <= 0 || direto[1] <= 0) {
+                LinhaTabela(primeira.c_str(), 0, "< 100 ms");
+                LinhaTabela(crescimento.c_str(), 0, "< 2x");
                 rc = 1;
                 continue;
             }
-            LinhaTabela(c.linha, janela / direto, "<= 2x", janela / direto <= 2.0);
-            std::printf("TfrmPesquisaProduto search \"%s\" / bare statement over %d products (fastest runs): "
-                        "%.2fx; rows shown in %.1f ms, bare statement %.1f ms\n",
-                        qPrintable(c.texto), BenchProdutos, janela / direto, janela, direto);
-            if (janela / direto > 2.0) {
-                std::printf("above the target (2x)\n");
+            for (int i = 0; i < 2; ++i) {
+                std::printf("TfrmPesquisaProduto search \"%s\" over %d products: first page %.1f ms (%d rows), "
+                            "bare statement %.1f ms: %.2fx\n",
+                            qPrintable(BenchTermos[t]), LojaCrescida::Produtos() * LojaCrescida::Fatores[i], janela[i],
+                            g_linhas[i][t], direto[i], janela[i] / direto[i]);
+            }
+            const double cresce = janela[1] / janela[0];
+            std::printf("growth from 1x to 10x: %.2fx (bare statement %.2fx)\n", cresce, direto[1] / direto[0]);
+            const bool ok = janela[1] < 100.0 && cresce < 2.0;
+            LinhaTabela(primeira.c_str(), janela[1] / direto[1], "< 100 ms", janela[1] < 100.0, janela[1]);
+            LinhaTabela(crescimento.c_str(), cresce, "< 2x", cresce < 2.0);
+            if (!ok) {
                 rc = 1;
             }
         }

@@ -107,6 +107,30 @@ foreach(_file IN LISTS _files)
     endforeach()
 endforeach()
 
+# Members of the shared objects whose type a file must include itself to use: a unity batch hides
+# the missing include when a neighbour brought it in, and only the plain build would say so.
+# "member|header": a file (under src/, or a test file) that reaches the member includes the
+# header. A test's header fragment included inside another file's namespace counts as that file.
+set(_uses "TimerReconect->|QTimer" "TimerSPED->|QTimer")
+file(GLOB_RECURSE _all RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/tests/*.cpp)
+list(SORT _all)
+foreach(_file IN LISTS _all)
+    file(READ ${ROOT}/${_file} _text)
+    foreach(_u IN LISTS _uses)
+        string(REPLACE "|" ";" _pair "${_u}")
+        list(GET _pair 0 _member)
+        list(GET _pair 1 _header)
+        string(FIND "${_text}" "${_member}" _at)
+        if(NOT _at EQUAL -1)
+            string(REGEX MATCH "#[ \t]*include[ \t]*<${_header}>" _inc "${_text}")
+            if(NOT _inc)
+                list(APPEND _problems
+                     "${_file}: uses ${_member} without #include <${_header}>: every file includes what it uses")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+
 if(_problems)
     list(LENGTH _problems _n)
     foreach(_p IN LISTS _problems)

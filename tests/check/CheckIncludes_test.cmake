@@ -79,7 +79,8 @@ set(_cases
     "src/sales/ui/Tela.cpp|#include \"registries/ui/UMarcas.h\"\n|screens of another folder are reached through the table of screens"
     "src/registries/Pessoa.cpp|#include \"app/UTelas.h\"\n|src/app is the top, nothing includes it"
     "src/registries/products/Dto.Produto.h|#include <QString>\n|this file is in no library"
-    "src/stock/Estoque.h|#include <QString>\n|src/stock/ is not a declared folder")
+    "src/stock/Estoque.h|#include <QString>\n|src/stock/ is not a declared folder"
+    "src/sales/Conexao.cpp|#include \"core/Texto.h\"\ndm->TimerReconect->stop()\n|uses TimerReconect-> without #include <QTimer>")
 foreach(_case IN LISTS _cases)
     string(REPLACE "|" ";" _fields "${_case}")
     list(GET _fields 0 _path)
