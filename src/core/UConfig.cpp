@@ -9,6 +9,7 @@
 #include "core/UIniFile.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -388,6 +389,70 @@ QString GetDailySupportPassword(const QDate &date)
         UConfigSecret(QStringLiteral("SegredoSuporte")), QCryptographicHash::Sha256);
     const quint32 number = qFromBigEndian<quint32>(mac.constData()) % 1000000u;
     return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
+// ---- company files
+
+namespace {
+const QString UConfigSecaoNome = QStringLiteral("InfoGeral");
+const QString UConfigChaveNome = QStringLiteral("NomeEmpresa");
+const QString UConfigSecaoServidor = QStringLiteral("Servidor");
+} // namespace
+
+QString NomeEmpresaDoArquivo(const QString &arquivo)
+{
+    const QString nome = TIniFile(arquivo).ReadString(UConfigSecaoNome, UConfigChaveNome, QString()).trimmed();
+    if (!nome.isEmpty()) {
+        return nome;
+    }
+    QString base = QFileInfo(arquivo).completeBaseName();
+    if (base.startsWith(GetProductCode(), Qt::CaseInsensitive)) {
+        base = base.mid(GetProductCode().size());
+    }
+    while (!base.isEmpty() && (base.at(0) == QLatin1Char(' ') || base.at(0) == QLatin1Char('-') ||
+                               base.at(0) == QLatin1Char('_'))) {
+        base.remove(0, 1);
+    }
+    base = base.trimmed();
+    return base.isEmpty() ? QStringLiteral("Empresa principal") : base;
+}
+
+void GravarNomeEmpresa(const QString &arquivo, const QString &nome)
+{
+    TIniFile ini(arquivo);
+    ini.WriteString(UConfigSecaoNome, UConfigChaveNome, nome);
+    ini.UpdateFile();
+}
+
+QString BancoDoArquivoEmpresa(const QString &arquivo)
+{
+    const QString guardado = TIniFile(arquivo).ReadString(UConfigSecaoServidor, QStringLiteral("Database"), QString());
+    try {
+        return UnscrambleText(guardado, GetScrambleKey(), 2);
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
+void CriarArquivoEmpresa(const QString &origem, const QString &destino, const QString &nome, const QString &banco)
+{
+    if (QFileInfo::exists(destino)) {
+        throw Exception(QStringLiteral("CriarArquivoEmpresa: \rO arquivo \"%1\" já existe.")
+                            .arg(QFileInfo(destino).fileName()));
+    }
+    const TIniFile base(origem);
+    if (!base.Exists()) {
+        throw Exception(QStringLiteral("CriarArquivoEmpresa: \rO arquivo \"%1\" não foi encontrado.")
+                            .arg(QFileInfo(origem).fileName()));
+    }
+    TIniFile novo(destino);
+    for (const char *chave : {"HostName", "Port", "User", "Password"}) {
+        const QString k = QLatin1String(chave);
+        novo.WriteString(UConfigSecaoServidor, k, base.ReadString(UConfigSecaoServidor, k, QString()));
+    }
+    novo.WriteString(UConfigSecaoServidor, QStringLiteral("Database"), ScrambleText(banco, GetScrambleKey(), 2));
+    novo.WriteString(UConfigSecaoNome, UConfigChaveNome, nome);
+    novo.UpdateFile();
 }
 
 // ---- TBaseConfig

@@ -15,6 +15,19 @@
 void SetConfigFileName(const QString &fileName);
 QString ConfigFileName();
 
+// A company's settings file as the company choice and the new-company screen see it. The short
+// name is kept in the file ([InfoGeral] NomeEmpresa); a file without it is named after its file
+// name (what follows the product code), the bare product-code file "Empresa principal".
+QString NomeEmpresaDoArquivo(const QString &arquivo);
+void GravarNomeEmpresa(const QString &arquivo, const QString &nome);
+// The database a company file points to (plain), empty when it names none.
+QString BancoDoArquivoEmpresa(const QString &arquivo);
+// Writes a new company file `destino` from the company file `origem`: the server connection's
+// host, port, user and password as `origem` keeps them (scrambled, never read in the clear), the
+// database `banco`, the name `nome`; nothing else of `origem` (its stations' devices and
+// registers belong to that company). Raises and writes nothing when `destino` exists.
+void CriarArquivoEmpresa(const QString &origem, const QString &destino, const QString &nome, const QString &banco);
+
 // The scrambler of connection values. The key comes from the installation setting
 // "ChaveEmbaralhador" and, when that is not set, from the product code.
 int GetScrambleKey();

@@ -2,12 +2,14 @@
 
 #include "core/Exception.h"
 #include "core/FileUtils.h"
+#include "core/UConfig.h"
 #include "core/UIniFile.h"
 #include "core/UMensagens.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -81,9 +83,26 @@ QString TfrmSelecaoEmpresa::ArquivoEscolhaLembrada()
     return ProgramFolder() + QStringLiteral("empresa.ini");
 }
 
+QStringList TfrmSelecaoEmpresa::NomesDasEmpresas(const QStringList &arquivos)
+{
+    QStringList nomes;
+    for (const QString &a : arquivos) {
+        nomes << NomeEmpresaDoArquivo(a);
+    }
+    // Two files under one name are told apart by their file names.
+    QStringList out;
+    for (int i = 0; i < nomes.size(); ++i) {
+        const bool repetido = nomes.count(nomes[i]) > 1;
+        out << (repetido ? nomes[i] + QStringLiteral(" (") + QFileInfo(arquivos[i]).fileName() + QLatin1Char(')')
+                         : nomes[i]);
+    }
+    return out;
+}
+
 QString TfrmSelecaoEmpresa::Escolha() const
 {
-    return cbEmpresas->currentText();
+    const int i = cbEmpresas->currentIndex();
+    return i >= 0 && i < m_arquivos.size() ? m_arquivos.at(i) : QString();
 }
 
 void TfrmSelecaoEmpresa::showEvent(QShowEvent *event)
@@ -102,7 +121,9 @@ void TfrmSelecaoEmpresa::Preparar()
     }
     iniArq = std::make_unique<TIniFile>(ArquivoEscolhaLembrada());
     const QStringList arquivos = ListarArquivosCfg(ProgramFolder());
-    cbEmpresas->SetItems(arquivos);
+    m_arquivos = arquivos;
+    // The companies by their names; the paths stay behind them.
+    cbEmpresas->SetItems(NomesDasEmpresas(arquivos));
     const QString lembrado = iniArq->ReadString(GetProductCode(), QStringLiteral("arquivo"), QString());
     if (!arquivos.isEmpty()) {
         cbEmpresas->SetItemIndex(IndiceDoArquivo(lembrado, arquivos));
@@ -134,7 +155,7 @@ void TfrmSelecaoEmpresa::btnGerarClick()
         iniArq = std::make_unique<TIniFile>(ArquivoEscolhaLembrada());
     }
     try {
-        iniArq->WriteString(GetProductCode(), QStringLiteral("arquivo"), cbEmpresas->currentText());
+        iniArq->WriteString(GetProductCode(), QStringLiteral("arquivo"), Escolha());
         iniArq->UpdateFile();
     } catch (const Exception &e) {
         // The choice stands for this run even when it cannot be remembered.

@@ -1,5 +1,5 @@
-// The company choice at start: lists the company settings files of the program folder,
-// preselects the one chosen last (remembered in "empresa.ini") and confirms itself after
+// The company choice at start: lists the companies of the program folder by their names (one
+// settings file each, the path kept behind the name), preselects the one chosen last (remembered in "empresa.ini") and confirms itself after
 // one second when there is nothing to choose.
 #pragma once
 
@@ -33,6 +33,10 @@ public:
     // "empresa.ini" of the program folder.
     static QString ArquivoEscolhaLembrada();
 
+    // The names the list shows for the files, in their order (NomeEmpresaDoArquivo; a name two
+    // files share is followed by the file name).
+    static QStringList NomesDasEmpresas(const QStringList &arquivos);
+
     // The chosen settings file: a full path, or empty when there was none.
     QString Escolha() const;
 
@@ -52,5 +56,6 @@ private:
     QPushButton *btnSair;
     QTimer *TimerFechaForm;
     std::unique_ptr<TIniFile> iniArq;
+    QStringList m_arquivos;
     bool m_preparado = false;
 };

@@ -17,6 +17,7 @@
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 #include "shell/ui/UBaseForm.h"
+#include "shell/ui/UfrmNovaEmpresa.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -26,7 +27,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -310,26 +310,6 @@ QString UMenuPrincipal_FiltroQt(const QString &filtro)
         out << partes[i] + QStringLiteral(" (") + partes[i + 1] + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
-}
-
-// The name a company file takes from what the user typed: only the last path part, without
-// separators or control characters, so that the copy cannot land outside the program folder.
-QString UMenuPrincipal_NomeSeguro(const QString &entrada)
-{
-    QString s = entrada;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    s = s.mid(s.lastIndexOf(QLatin1Char('/')) + 1);
-    QString limpo;
-    for (QChar c : s) {
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) {
-            limpo += c;
-        }
-    }
-    limpo = limpo.trimmed();
-    if (limpo == QStringLiteral(".") || limpo == QStringLiteral("..")) {
-        return QString();
-    }
-    return limpo;
 }
 
 QString UMenuPrincipal_Momento(const QDateTime &d)
@@ -1133,51 +1113,10 @@ void TMenuPrincipal::atualizarSistema()
 
 void TMenuPrincipal::novaEmpresa()
 {
-    TDialogoArquivo d;
-    d.titulo = QStringLiteral("Selecione o arquivo de base");
-    d.filtro = QStringLiteral("Configuração|*.cfg");
-    d.extensao = QStringLiteral("*.cfg");
-    d.pasta = ProgramFolder();
-    const QString base = escolherArquivo(d);
-    if (base.isEmpty()) {
-        return;
-    }
-    QString nome;
-    while (nome.isEmpty()) {
-        QString entrada;
-        const bool ok =
-            InputQuery ? InputQuery(caption(), QStringLiteral("Informe resumidamente o nome da empresa"), entrada)
-                       : [&] {
-                             bool aceito = false;
-                             entrada = QInputDialog::getText(m_host, caption(),
-                                                             QStringLiteral("Informe resumidamente o nome da empresa"),
-                                                             QLineEdit::Normal, QString(), &aceito);
-                             return aceito;
-                         }();
-        if (!ok) {
-            return;
-        }
-        nome = UMenuPrincipal_NomeSeguro(entrada);
-    }
-    const QString destino =
-        QDir(ProgramFolder()).filePath(GetProductCode() + QLatin1Char(' ') + nome + QStringLiteral(".cfg"));
-    if (QFileInfo::exists(destino) && ShowMessageBox(QStringLiteral("O arquivo \"") + QFileInfo(destino).fileName() +
-                                                         QStringLiteral("\" já existe.\rDeseja substituí-lo?"),
-                                                     caption(), MsgFlags::Question, false) != MsgResult::Yes) {
-        return;
-    }
-    // Through a temporary copy, so that a base that is the file itself is not lost.
-    const QString temporario = destino + QStringLiteral(".tmp");
-    QFile::remove(temporario);
-    if (!QFile::copy(base, temporario) || (QFileInfo::exists(destino) && !QFile::remove(destino)) ||
-        !QFile::rename(temporario, destino)) {
-        QFile::remove(temporario);
-        ShowMessageBox(QStringLiteral("Não foi possível criar o arquivo ") + destino, caption(), MsgFlags::Error);
-        return;
-    }
-    ShowMessageBox(QStringLiteral("Arquivo de empresa criado com sucesso!\rPor favor use o gerenciador de "
-                                  "configuração para configurar o arquivo."),
-                   caption(), MsgFlags::Information);
+    TConexao &conexao = ConexaoAtual();
+    QMainWindow *host = m_host;
+    MDI.CriaForm(QString::fromLatin1(TfrmNovaEmpresa::staticMetaObject.className()),
+                 [&conexao, host] { return static_cast<QWidget *>(new TfrmNovaEmpresa(conexao, host)); });
 }
 
 void TMenuPrincipal::gertec()

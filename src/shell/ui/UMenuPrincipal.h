@@ -1,7 +1,7 @@
 // The main window's menu tree, its category buttons and the rules of its items: the rights of
 // the logged-in operator, the opening modes set before a screen is created, the guards that
 // keep related screens apart, and the small jobs some items do themselves (tokens, the SAT/MF-e
-// device operations, a new company file, the price-check terminal file, the update check).
+// device operations, the new-company screen, the price-check terminal file, the update check).
 // Which screen an item opens is not known here: the table of screens binds it (app/UTelas).
 #pragma once
 
@@ -58,9 +58,8 @@ public:
     std::function<void()> LoginLogout;
     // The price-check terminal file writer into a folder; "Gertec" stays disabled without it.
     std::function<TReturnBoolean(TConexao &conexao, const QString &pasta)> GravarTerminalGertec;
-    // Dialogs, replaceable: the chosen file (empty on cancel), a text typed (false on cancel).
+    // The file dialog, replaceable: the chosen file (empty on cancel).
     std::function<QString(const TDialogoArquivo &)> EscolherArquivo;
-    std::function<bool(const QString &caption, const QString &prompt, QString &valor)> InputQuery;
 
     // --- Building --------------------------------------------------------------------------
     // The whole menu tree, every item named, with its handler; every item disabled until the
