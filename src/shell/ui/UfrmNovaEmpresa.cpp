@@ -237,6 +237,12 @@ void TfrmNovaEmpresa::Criar()
     }
     TConfigIni::GetInstance(); // fixes the current file's name
     const QString origem = ConfigFileName();
+    if (!QFileInfo::exists(origem)) {
+        ShowMessageBox(QStringLiteral("O arquivo da empresa atual (\"%1\") não foi encontrado.")
+                           .arg(QFileInfo(origem).fileName()),
+                       windowTitle(), MsgFlags::Error);
+        return;
+    }
     const bool atualSemNome = !TIniFile(origem).ValueExists(QStringLiteral("InfoGeral"), QStringLiteral("NomeEmpresa"));
     const QString nomeAtual = atualSemNome ? UfrmNovaEmpresa_NomeAtual() : QString();
     if (!nomeAtual.isEmpty() && nomeAtual.compare(nome, Qt::CaseInsensitive) == 0) {

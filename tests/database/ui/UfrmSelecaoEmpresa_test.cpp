@@ -1,7 +1,8 @@
-// The company choice: which settings files it lists, what it preselects, when it confirms
+// The company choice: which settings files it lists and by which names, what it preselects, when it confirms
 // itself and what it remembers in empresa.ini.
 #include "ScriptedPresenter.h"
 #include "core/FileUtils.h"
+#include "core/UConfig.h"
 #include "core/UIniFile.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "database/UDM1.h"
@@ -152,8 +153,10 @@ TEST_F(SelecaoEmpresaTest, TwoFilesWaitForTheUserAndRememberTheChoice)
         EXPECT_TRUE(cb->isEnabled());
         EXPECT_FALSE(dlg.findChild<QTimer *>(QStringLiteral("TimerFechaForm"))->isActive());
         EXPECT_EQ(cb->currentIndex(), 0); // no empresa.ini: the first entry
-        const QString other = cb->itemText(1);
         cb->setCurrentIndex(1);
+        const QString other = dlg.Escolha();
+        EXPECT_TRUE(other == a || other == b);
+        EXPECT_EQ(NomeEmpresaDoArquivo(other), cb->currentText());
         QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("btnGerar")), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
         EXPECT_EQ(remembered(), other);
@@ -163,6 +166,49 @@ TEST_F(SelecaoEmpresaTest, TwoFilesWaitForTheUserAndRememberTheChoice)
     dlg.show();
     EXPECT_EQ(dlg.Escolha(), remembered());
     EXPECT_TRUE(dlg.Escolha() == a || dlg.Escolha() == b);
+}
+
+// The list shows the companies by name, never a path: the name kept in the file, else what its
+// file name says after the product code; two files of one name are told apart by file name.
+TEST_F(SelecaoEmpresaTest, TheListShowsTheCompaniesByName)
+{
+    struct Case
+    {
+        const char *arquivo;
+        const char *nomeGuardado;
+        const char *mostrado;
+    };
+    const Case cases[] = {
+        {"ZUVO.cfg", nullptr, "Empresa principal"},
+        {"ZUVO-loja2.cfg", nullptr, "loja2"},
+        {"ZUVO Pet Centro.cfg", "Pet Centro", "Pet Centro"},
+        {"ZUVO Centro.cfg", "Clínica Sul", "Clínica Sul (ZUVO Centro.cfg)"},
+        {"ZUVO Sul.cfg", "Clínica Sul", "Clínica Sul (ZUVO Sul.cfg)"},
+    };
+    QStringList esperados;
+    for (const Case &c : cases) {
+        const QString path = touch(QLatin1String(c.arquivo));
+        if (c.nomeGuardado) {
+            GravarNomeEmpresa(path, QString::fromUtf8(c.nomeGuardado));
+        }
+        esperados << QString::fromUtf8(c.mostrado);
+    }
+    TfrmSelecaoEmpresa dlg;
+    dlg.show();
+    auto *cb = dlg.findChild<TComboBoxEx2 *>(QStringLiteral("cbEmpresas"));
+    QStringList mostrados = cb->Items();
+    for (int i = 0; i < cb->count(); ++i) {
+        cb->setCurrentIndex(i);
+        // Behind each name, its own file.
+        const QString arquivo = dlg.Escolha();
+        ASSERT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
+        const QString nome = NomeEmpresaDoArquivo(arquivo);
+        EXPECT_TRUE(cb->currentText().startsWith(nome)) << cb->currentText().toStdString();
+        EXPECT_FALSE(cb->currentText().contains(home.path()));
+    }
+    mostrados.sort();
+    esperados.sort();
+    EXPECT_EQ(esperados, mostrados);
 }
 
 TEST_F(SelecaoEmpresaTest, ARememberedFileThatIsGoneSelectsTheFirst)

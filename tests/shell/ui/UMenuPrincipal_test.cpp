@@ -1,7 +1,7 @@
 // The main menu on a plain host window (menu bar, category panel, multiple-document area) with
 // the real user control: the tree, the items and buttons an operator's rights enable, the
 // opening modes set before a screen is built, the guards, a second press, the counter sale's
-// keys, the tokens, a new company file and the SAT/MF-e operations without a device.
+// keys, the tokens, the new-company screen and the SAT/MF-e operations without a device.
 #include "MenuPrincipalTeste.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/Exception.h"
@@ -10,9 +10,9 @@
 #include "core/UConfig.h"
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UTButtonCategory.h"
-#include "database/ui/UfrmSelecaoEmpresa.h"
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/UVariaveisGlobais.h"
+#include "shell/ui/UfrmNovaEmpresa.h"
 #include "shell/ui/UfrmSobre.h"
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -490,93 +491,24 @@ TEST_F(UMenuPrincipalTest, TokensAreStoredScrambledAndStayTheSame)
     }
 }
 
-TEST_F(UMenuPrincipalTest, ANewCompanyFileTakesOnlyAFileNameAndAsksBeforeReplacing)
+// "Nova Empresa" opens its screen (what it makes is tested in the started program, tests/app);
+// a second press brings the same screen forward.
+TEST_F(UMenuPrincipalTest, NovaEmpresaOpensItsScreenOnce)
 {
     REQUIRE_TEST_DB();
     Admin();
     m->Atualizar();
-    const QString pasta = ProgramFolder();
-    const QString base = QDir(pasta).filePath(QStringLiteral("base.txt"));
-    {
-        QFile f(base);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Conexao]\nHost=servidor\n");
+    ASSERT_TRUE(Ligado("NovaEmpresa1"));
+    m->Item(QStringLiteral("NovaEmpresa1"))->trigger();
+    m->Item(QStringLiteral("NovaEmpresa1"))->trigger();
+    EXPECT_EQ(QStringList{QStringLiteral("TfrmNovaEmpresa")}, Abertas());
+    auto *tela = qobject_cast<TfrmNovaEmpresa *>(MDI.FindForm(QStringLiteral("TfrmNovaEmpresa")));
+    ASSERT_NE(nullptr, tela);
+    EXPECT_EQ(QStringLiteral("Nova Empresa"), tela->windowTitle());
+    for (const char *nome : {"edtNome", "edtBanco"}) {
+        EXPECT_NE(nullptr, tela->findChild<QLineEdit *>(QLatin1String(nome))) << nome;
     }
-    QStringList digitados;
-    QStringList perguntas;
-    m->EscolherArquivo = [&](const TDialogoArquivo &d) {
-        EXPECT_EQ(QStringLiteral("Selecione o arquivo de base"), d.titulo);
-        EXPECT_EQ(QStringLiteral("Configuração|*.cfg"), d.filtro);
-        return base;
-    };
-    m->InputQuery = [&](const QString &caption, const QString &prompt, QString &valor) {
-        perguntas << prompt;
-        if (digitados.isEmpty()) {
-            return false;
-        }
-        valor = digitados.takeFirst();
-        return true;
-    };
-    const QString produto = GetProductCode();
-
-    struct Case
-    {
-        QStringList entradas;
-        const char *arquivo;
-        int perguntas;
-    };
-    const Case cases[] = {
-        {{QStringLiteral("Pet Shop")}, " Pet Shop.cfg", 1},
-        {{QStringLiteral("   "), QStringLiteral("../"), QStringLiteral("../../etc/Loja\x01 Sul")}, " Loja Sul.cfg", 3},
-        {{QStringLiteral("..\\..\\Centro")}, " Centro.cfg", 1},
-    };
-    for (const Case &c : cases) {
-        digitados = c.entradas;
-        perguntas.clear();
-        presenter->shown.clear();
-        m->Item(QStringLiteral("NovaEmpresa1"))->trigger();
-        EXPECT_EQ(c.perguntas, perguntas.size());
-        const QString esperado = QDir(pasta).filePath(produto + QString::fromLatin1(c.arquivo));
-        EXPECT_TRUE(QFile::exists(esperado)) << esperado.toStdString();
-        ASSERT_EQ(1, presenter->shown.size());
-        EXPECT_EQ(QStringLiteral("Arquivo de empresa criado com sucesso!\rPor favor use o gerenciador de configuração "
-                                 "para configurar o arquivo."),
-                  presenter->shown[0].text);
-        QStringList listados;
-        for (const QString &f : TfrmSelecaoEmpresa::ListarArquivosCfg(pasta)) {
-            listados << QFileInfo(f).fileName();
-        }
-        EXPECT_TRUE(listados.contains(QFileInfo(esperado).fileName()));
-    }
-    // Nothing went above the program folder.
-    QDir acima(pasta);
-    acima.cdUp();
-    for (const char *nome : {" Loja Sul.cfg", " Centro.cfg"}) {
-        EXPECT_FALSE(QFile::exists(acima.filePath(produto + QString::fromLatin1(nome)))) << nome;
-    }
-
-    // The same name again: a question first; No keeps the file, Yes replaces it.
-    const QString existente = QDir(pasta).filePath(produto + QStringLiteral(" Pet Shop.cfg"));
-    {
-        QFile f(existente);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("antigo");
-    }
-    for (int resposta : {MsgResult::No, MsgResult::Yes}) {
-        digitados = {QStringLiteral("Pet Shop")};
-        presenter->shown.clear();
-        presenter->answers = {resposta};
-        m->Item(QStringLiteral("NovaEmpresa1"))->trigger();
-        ASSERT_FALSE(presenter->shown.isEmpty());
-        EXPECT_EQ(MsgFlags::Question | MsgFlags::DefaultButton2, presenter->shown[0].flags);
-        EXPECT_TRUE(presenter->shown[0].text.contains(QStringLiteral("já existe")))
-            << presenter->shown[0].text.toStdString();
-        QFile f(existente);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(resposta == MsgResult::No ? QByteArray("antigo") : QByteArray("[Conexao]\nHost=servidor\n"),
-                  f.readAll());
-        EXPECT_EQ(resposta == MsgResult::No ? 1 : 2, presenter->shown.size());
-    }
+    EXPECT_NE(nullptr, tela->findChild<QPushButton *>(QStringLiteral("btnCriar")));
 }
 
 TEST_F(UMenuPrincipalTest, DeviceOperationsWithoutADeviceSaySoAndTheStatusReportShowsItsMoments)
