@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace Teste_NovaEmpresa {
 

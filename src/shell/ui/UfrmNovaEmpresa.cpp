@@ -8,6 +8,7 @@
 #include "core/UConfiguracoes.h"
 #include "core/UIniFile.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ui/UMDI.h"
 #include "database/UDefZUVO.h"
 #include "database/ui/UfrmSelecaoEmpresa.h"
@@ -195,8 +196,11 @@ void TfrmNovaEmpresa::CriarBanco(const QString &banco)
         // the first start of the new company finds it up to date.
         TDefZUVO(nova, false).CriarBD();
         nova.Connect();
-        SetConfig(GetProductCode(), QStringLiteral("VersaoAtual"), GetFileVersion(), false, nova);
-        nova.Commit();
+        {
+            TUnidadeTrabalho unidade(nova);
+            SetConfig(GetProductCode(), QStringLiteral("VersaoAtual"), GetFileVersion(), false, nova);
+            unidade.Confirmar();
+        }
         nova.Disconnect();
     } catch (const Exception &e) {
         nova.Disconnect();
