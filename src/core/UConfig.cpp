@@ -409,8 +409,8 @@ QString NomeEmpresaDoArquivo(const QString &arquivo)
     if (base.startsWith(GetProductCode(), Qt::CaseInsensitive)) {
         base = base.mid(GetProductCode().size());
     }
-    while (!base.isEmpty() && (base.at(0) == QLatin1Char(' ') || base.at(0) == QLatin1Char('-') ||
-                               base.at(0) == QLatin1Char('_'))) {
+    while (!base.isEmpty() &&
+           (base.at(0) == QLatin1Char(' ') || base.at(0) == QLatin1Char('-') || base.at(0) == QLatin1Char('_'))) {
         base.remove(0, 1);
     }
     base = base.trimmed();
@@ -437,8 +437,8 @@ QString BancoDoArquivoEmpresa(const QString &arquivo)
 void CriarArquivoEmpresa(const QString &origem, const QString &destino, const QString &nome, const QString &banco)
 {
     if (QFileInfo::exists(destino)) {
-        throw Exception(QStringLiteral("CriarArquivoEmpresa: \rO arquivo \"%1\" já existe.")
-                            .arg(QFileInfo(destino).fileName()));
+        throw Exception(
+            QStringLiteral("CriarArquivoEmpresa: \rO arquivo \"%1\" já existe.").arg(QFileInfo(destino).fileName()));
     }
     const TIniFile base(origem);
     if (!base.Exists()) {

@@ -224,7 +224,9 @@ TEST_F(NovaEmpresa_Fixture, AFileThatCannotBeWrittenLeavesNoDatabase)
     ASSERT_FALSE(presenter->shown.empty());
     EXPECT_TRUE(Ultima().startsWith(QStringLiteral("Não foi possível criar a empresa."))) << Ultima().toStdString();
     // It failed at the file, after the database was made.
-    EXPECT_TRUE(Ultima().contains(QStringLiteral("Não foi possível gravar o arquivo"))) << Ultima().toStdString();
+    EXPECT_TRUE(Ultima().contains(QStringLiteral("Não foi possível gravar o arquivo")) &&
+                Ultima().contains(GetProductCode() + QStringLiteral(" Loja Oeste.cfg")))
+        << Ultima().toStdString();
     EXPECT_EQ(MsgFlags::Error, presenter->shown.back().flags);
     EXPECT_FALSE(BancoExiste(banco));
     EXPECT_EQ(QStringList{arquivoAtual}, Arquivos());
@@ -275,10 +277,10 @@ TEST_F(NovaEmpresa_Fixture, MakesTheSecondCompanyAndTheNextStartOpensItAtTheFirs
 
     // The database: the system's tables, no operator yet, no settings password of the first one.
     const QString esquema = QStringLiteral("TABLE_SCHEMA = '%1'").arg(banco);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'")
-                        .arg(Schema()))
-                  .toInt(),
-              Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE ") + esquema).toInt());
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(Schema()))
+            .toInt(),
+        Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE ") + esquema).toInt());
     for (const char *tabela : {"empresa", "acesso_operadores", "configuracoes", "produtos", "vendas"}) {
         EXPECT_EQ(1, Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE ") + esquema +
                            QStringLiteral(" AND TABLE_NAME = '%1'").arg(QLatin1String(tabela)))
@@ -287,9 +289,9 @@ TEST_F(NovaEmpresa_Fixture, MakesTheSecondCompanyAndTheNextStartOpensItAtTheFirs
     }
     EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.acesso_operadores").arg(banco)).toInt());
     EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.empresa").arg(banco)).toInt());
-    EXPECT_EQ(0, Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.configuracoes WHERE chave = 'SenhaSuporte'")
-                           .arg(banco))
-                     .toInt());
+    EXPECT_EQ(0,
+              Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.configuracoes WHERE chave = 'SenhaSuporte'").arg(banco))
+                  .toInt());
 
     // The company choice: the companies by name, the new one preselected.
     {

@@ -1,6 +1,6 @@
 // The company choice at start: lists the companies of the program folder by their names (one
-// settings file each, the path kept behind the name), preselects the one chosen last (remembered in "empresa.ini") and confirms itself after
-// one second when there is nothing to choose.
+// settings file each, the path kept behind the name), preselects the one chosen last (remembered
+// in "empresa.ini") and confirms itself after one second when there is nothing to choose.
 #pragma once
 
 #include <QDialog>

@@ -167,8 +167,8 @@ QString TfrmNovaEmpresa::ProblemaBanco(const QString &banco)
 
 QString TfrmNovaEmpresa::ArquivoDoNome(const QString &nome)
 {
-    return QDir(ProgramFolder()).filePath(GetProductCode() + QLatin1Char(' ') + nome.trimmed() +
-                                          QStringLiteral(".cfg"));
+    return QDir(ProgramFolder())
+        .filePath(GetProductCode() + QLatin1Char(' ') + nome.trimmed() + QStringLiteral(".cfg"));
 }
 
 bool TfrmNovaEmpresa::BancoExiste(const QString &banco)
@@ -242,9 +242,9 @@ void TfrmNovaEmpresa::Criar()
     TConfigIni::GetInstance(); // fixes the current file's name
     const QString origem = ConfigFileName();
     if (!QFileInfo::exists(origem)) {
-        ShowMessageBox(QStringLiteral("O arquivo da empresa atual (\"%1\") não foi encontrado.")
-                           .arg(QFileInfo(origem).fileName()),
-                       windowTitle(), MsgFlags::Error);
+        ShowMessageBox(
+            QStringLiteral("O arquivo da empresa atual (\"%1\") não foi encontrado.").arg(QFileInfo(origem).fileName()),
+            windowTitle(), MsgFlags::Error);
         return;
     }
     const bool atualSemNome = !TIniFile(origem).ValueExists(QStringLiteral("InfoGeral"), QStringLiteral("NomeEmpresa"));
@@ -338,8 +338,8 @@ void TfrmNovaEmpresa::AbrirNovaEmpresa(const QString &nome, const QString &arqui
     }
     const QPointer<QWidget> principal = m_principal;
     close();
-    const QString manual = QStringLiteral("Feche o programa e abra de novo; na \"Seleção de Empresa\", escolha \"%1\".")
-                               .arg(nome);
+    const QString manual =
+        QStringLiteral("Feche o programa e abra de novo; na \"Seleção de Empresa\", escolha \"%1\".").arg(nome);
     if (!principal || !principal->close()) {
         ShowMessageBox(manual, titulo, MsgFlags::Information);
         return;
