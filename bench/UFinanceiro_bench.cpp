@@ -64,6 +64,16 @@ void Cleanup()
 
 const QDateTime BenchBase(QDate(2024, 1, 31), QTime(9, 0));
 
+// Whether the transaction holds a run's rows: every instalment with its fee payable, and a
+// commission for each instalment.
+bool LinhasDeUmaRodada()
+{
+    QSqlQuery q(g_dm->ZConnection->Db());
+    return q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM contas), (SELECT COUNT(*) FROM comissoes)")) &&
+           q.next() && q.value(0).toLongLong() == 2 * BenchLancamentos * BenchParcelas &&
+           q.value(1).toLongLong() == BenchLancamentos * BenchParcelas;
+}
+
 void BM_LancarParcelas(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -92,8 +102,13 @@ void BM_LancarParcelas(benchmark::State &state)
             break;
         }
         state.PauseTiming();
+        const bool linhas = LinhasDeUmaRodada();
         g_dm->ZConnection->Rollback();
         state.ResumeTiming();
+        if (!linhas) {
+            state.SkipWithError("the run did not write its rows");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * BenchLancamentos * BenchParcelas);
 }
@@ -162,8 +177,13 @@ void BM_InsertsAMao(benchmark::State &state)
             break;
         }
         state.PauseTiming();
+        const bool linhas = LinhasDeUmaRodada();
         g_dm->ZConnection->Rollback();
         state.ResumeTiming();
+        if (!linhas) {
+            state.SkipWithError("the run did not write its rows");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * BenchLancamentos * BenchParcelas);
 }
