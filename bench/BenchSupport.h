@@ -15,12 +15,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace BenchSupport {
 
@@ -63,6 +67,61 @@ inline bool Exec(QSqlDatabase db, const QString &sql)
 inline bool Exec(TConexao &c, const QString &sql)
 {
     return Exec(c.Db(), sql);
+}
+
+// The keys of a few tables taken in one call of the key function, as a job that writes rows into
+// them takes them: `pedidos` gives each table and how many of its keys; the answer each table's
+// keys in order. Throws Exception with the server's message.
+inline std::map<QString, QList<qint64>> ChavesLote(QSqlQuery &q, const QList<std::pair<QString, int>> &pedidos)
+{
+    QStringList partes;
+    for (const auto &[tabela, quantos] : pedidos) {
+        partes << tabela + QLatin1Char(':') + QString::number(quantos);
+    }
+    q.bindValue(0, partes.join(QLatin1Char(',')));
+    if (!q.exec() || !q.next()) {
+        throw Exception(q.lastError().text());
+    }
+    // "passo,chave,...": each table's first key, the others following it by the step.
+    const QStringList r = q.value(0).toString().split(QLatin1Char(','));
+    if (r.size() != pedidos.size() + 1 || r.first().toLongLong() < 1) {
+        throw Exception(QStringLiteral("getIdLote: ") + q.value(0).toString());
+    }
+    const qint64 passo = r.first().toLongLong();
+    std::map<QString, QList<qint64>> chaves;
+    for (qsizetype i = 0; i < pedidos.size(); ++i) {
+        QList<qint64> &lista = chaves[pedidos[i].first];
+        for (int k = 0; k < pedidos[i].second; ++k) {
+            lista << r.at(i + 1).toLongLong() + k * passo;
+        }
+    }
+    return chaves;
+}
+
+// The values part of a multi-row insert: `linhas` rows of `colunas` placeholders.
+inline QString Marcas(int linhas, int colunas)
+{
+    QStringList uma;
+    for (int c = 0; c < colunas; ++c) {
+        uma << QStringLiteral("?");
+    }
+    const QString linha = QLatin1Char('(') + uma.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList todas;
+    for (int l = 0; l < linhas; ++l) {
+        todas << linha;
+    }
+    return todas.join(QLatin1Char(','));
+}
+
+// Runs the prepared `q` with `valores` bound in order. Throws Exception with the server's message.
+inline void Executar(QSqlQuery &q, const QVariantList &valores)
+{
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        q.bindValue(int(i), valores.at(i));
+    }
+    if (!q.exec()) {
+        throw Exception(q.lastError().text());
+    }
 }
 
 // Commits the work of `c`; a failure is written to stderr.

@@ -4,8 +4,8 @@
 // closes them, and each register's evening close with the blind count and the closing
 // withdrawal. Then the bare database writes the same rows: every row the day added, in each
 // table it added rows to, split into as many hand-written transactions as there were
-// sales (plus the stock decrement of each sale's items), on two connections at once as the two
-// registers ran. The day and its bare counterpart run three times (KELMORA_BENCH_RODADAS), each
+// sales (each table's share of a sale in one insert, plus one stock decrement of the sale's
+// items), on two connections at once as the two registers ran. The day and its bare counterpart run three times (KELMORA_BENCH_RODADAS), each
 // day on a fresh database. Prints the sales per second of the close and the day's total time for
 // both, and fails when the fastest day takes more than twice the fastest bare run or a sale did
 // not finish.
@@ -50,6 +50,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,7 +307,7 @@ QMap<QString, qint64> DlContagens(TConexao &c, const QString &database)
 struct DlLinhas
 {
     QString tabela;
-    QString insert;             // INSERT INTO b_<tabela> VALUES (?, ...)
+    QString insert;             // INSERT INTO b_<tabela> VALUES, the rows' marks to follow
     QList<QVariantList> linhas; // the rows the day's sales added, in key order
 };
 
@@ -365,8 +366,9 @@ bool DlRodarDia(const QString &database, DlDia_Figuras &f)
     return true;
 }
 
-// The same rows by hand: each register's share of the sales on a connection of its own, one
-// transaction per sale with its share of every table's new rows and its items' stock decrement.
+// The same rows by hand with the least work: each register's share of the sales on a connection of
+// its own, one transaction per sale with its share of each table's new rows in one insert and its
+// items' stock decrement in one update.
 bool DlRodarBanco(const QString &database, const QList<DlLinhas> &tabelas, const QList<DlVenda> &dia, double &segundos)
 {
     QList<int> doCaixa[2];
@@ -394,14 +396,18 @@ bool DlRodarBanco(const QString &database, const QList<DlLinhas> &tabelas, const
                     ok[k] = false;
                     return;
                 }
-                std::vector<std::unique_ptr<QSqlQuery>> inserts;
-                for (const DlLinhas &t : tabelas) {
-                    inserts.push_back(std::make_unique<QSqlQuery>(db));
-                    inserts.back()->prepare(t.insert);
-                }
-                QSqlQuery estoque(db);
-                estoque.prepare(
-                    QStringLiteral("UPDATE b_produtos_estoque SET estoque = estoque - ? WHERE idProduto = ?"));
+                // A sale's share of a table goes in one insert, prepared once per table and row count;
+                // its items' stock in one update, prepared once per item count.
+                std::map<std::pair<int, qsizetype>, std::unique_ptr<QSqlQuery>> inserts;
+                std::map<qsizetype, std::unique_ptr<QSqlQuery>> estoques;
+                auto preparado = [&db](auto &cache, const auto &chave, const QString &sql) -> QSqlQuery & {
+                    auto &q = cache[chave];
+                    if (!q) {
+                        q = std::make_unique<QSqlQuery>(db);
+                        q->prepare(sql);
+                    }
+                    return *q;
+                };
                 for (const int n : doCaixa[k]) {
                     db.transaction();
                     for (int t = 0; t < tabelas.size() && ok[k]; ++t) {
@@ -409,22 +415,47 @@ bool DlRodarBanco(const QString &database, const QList<DlLinhas> &tabelas, const
                         // Sale n's share of this table's rows.
                         const qsizetype de = linhas.size() * n / dia.size();
                         const qsizetype ate = linhas.size() * (n + 1) / dia.size();
+                        if (ate <= de) {
+                            continue;
+                        }
+                        const int colunas = int(linhas[de].size());
+                        QSqlQuery &q = preparado(inserts, std::pair{t, ate - de},
+                                                 tabelas[t].insert + BenchSupport::Marcas(int(ate - de), colunas));
+                        int p = 0;
                         for (qsizetype i = de; i < ate; ++i) {
-                            for (int c = 0; c < linhas[i].size(); ++c) {
-                                inserts[size_t(t)]->bindValue(c, linhas[i][c]);
-                            }
-                            if (!inserts[size_t(t)]->exec()) {
-                                std::fprintf(stderr, "bench: %s: %s\n", qPrintable(tabelas[t].tabela),
-                                             qPrintable(inserts[size_t(t)]->lastError().text()));
-                                ok[k] = false;
+                            for (int c = 0; c < colunas; ++c) {
+                                q.bindValue(p++, linhas[i][c]);
                             }
                         }
+                        if (!q.exec()) {
+                            std::fprintf(stderr, "bench: %s: %s\n", qPrintable(tabelas[t].tabela),
+                                         qPrintable(q.lastError().text()));
+                            ok[k] = false;
+                        }
                     }
+                    QMap<int, int> unidades;
                     for (const auto &[produto, qtde] : dia[n].itens) {
-                        estoque.bindValue(0, qtde);
-                        estoque.bindValue(1, produto);
-                        ok[k] = ok[k] && estoque.exec();
+                        unidades[produto] += qtde;
                     }
+                    QStringList casos, marcas;
+                    for (qsizetype i = 0; i < unidades.size(); ++i) {
+                        casos << QStringLiteral("WHEN ? THEN ?");
+                        marcas << QStringLiteral("?");
+                    }
+                    QSqlQuery &estoque = preparado(
+                        estoques, unidades.size(),
+                        QStringLiteral("UPDATE b_produtos_estoque SET estoque = estoque - CASE idProduto %1 END "
+                                       "WHERE idProduto IN (%2)")
+                            .arg(casos.join(QLatin1Char(' ')), marcas.join(QStringLiteral(", "))));
+                    int p = 0;
+                    for (auto it = unidades.cbegin(); it != unidades.cend(); ++it) {
+                        estoque.bindValue(p++, it.key());
+                        estoque.bindValue(p++, it.value());
+                    }
+                    for (auto it = unidades.cbegin(); it != unidades.cend(); ++it) {
+                        estoque.bindValue(p++, it.key());
+                    }
+                    ok[k] = ok[k] && estoque.exec();
                     ok[k] = db.commit() && ok[k];
                     if (!ok[k]) {
                         return;
@@ -472,11 +503,7 @@ bool DlLerLinhas(TConexao &c, const QMap<QString, qint64> &antes, const QMap<QSt
         const qint64 pular = it.value() - novas;
         // The record is built anew on each call: asked once, not for each value.
         const int colunas = q.record().count();
-        QStringList marcas;
-        for (int i = 0; i < colunas; ++i) {
-            marcas << QStringLiteral("?");
-        }
-        t.insert = QStringLiteral("INSERT INTO `b_%1` VALUES (%2)").arg(t.tabela, marcas.join(QLatin1Char(',')));
+        t.insert = QStringLiteral("INSERT INTO `b_%1` VALUES ").arg(t.tabela);
         qint64 n = 0;
         while (q.next()) {
             if (n++ < pular) {
@@ -550,6 +577,8 @@ int main(int argc, char **argv)
                             : 3;
     bool completo = true;
     double dia = 0, vendas = 0, banco = 0;
+    std::vector<double> dias, bancos;
+    TCargaHost carga;
     qint64 linhas = 0;
     for (int n = 0; n < rodadas && completo; ++n) {
         const QString database = QStringLiteral("kb_dialoja_%1_%2").arg(QCoreApplication::applicationPid()).arg(n + 1);
@@ -561,6 +590,9 @@ int main(int argc, char **argv)
                     r.banco > 0 ? DlVendas / r.banco : 0.0);
         std::fflush(stdout);
         completo = r.ok && r.dia.finalizadas == DlVendas && r.dia.erros == 0 && r.banco > 0;
+        dias.push_back(r.dia.dia);
+        bancos.push_back(r.banco);
+        carga = MaiorCarga(carga, CargaHost());
         if (n == 0 || r.dia.dia < dia) {
             dia = r.dia.dia;
             vendas = r.dia.vendas;
@@ -576,7 +608,11 @@ int main(int argc, char **argv)
                 qlonglong(linhas), DlVendas, rodadas, banco, banco > 0 ? DlVendas / banco : 0.0);
     const double razao = completo && banco > 0 ? dia / banco : 0;
     std::printf("day / bare database: %.2fx (target <= 2x)\n", razao);
-    LinhaTabela("shop's day of 5,000 sales / bare database", razao, "<= 2x, every sale", completo && razao <= 2);
+    TRazao r;
+    r.rapida = razao;
+    r.mediana = completo ? RatioReporter::Mediana(dias) / RatioReporter::Mediana(bancos) : 0;
+    r.carga = carga;
+    LinhaTabela("shop's day of 5,000 sales / bare database", r, "<= 2x, every sale", completo && razao <= 2);
     int rc = 0;
     if (!completo || razao > 2) {
         std::printf("below the targets\n");

@@ -2,7 +2,7 @@
 // the total in cash, the receipt question answered No, so nothing prints), against the same rows
 // (the finished sale, its items, the stock movement with its items, the receivable and the
 // cash-book row, the stock changed last) written by one hand-written transaction on the same
-// connection. The items' operation code moves stock: both sides are checked to take the fifty
+// connection with the least work: the keys in one call, each table's rows in one insert. The items' operation code moves stock: both sides are checked to take the fifty
 // units out. Prints the ratio and the time per sale.
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -258,38 +258,70 @@ void BM_Janela(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Runs the prepared `q` with `valores` bound in order; false (the error given to `state`) on a
-// failure.
-bool FvbExecutar(benchmark::State &state, QSqlQuery &q, const QVariantList &valores)
-{
-    for (qsizetype i = 0; i < valores.size(); ++i) {
-        q.bindValue(int(i), valores.at(i));
-    }
-    if (!q.exec()) {
-        state.SkipWithError(qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-// The key the id function gives the next row of `tabela`, as the close takes them.
-qint64 FvbNovoId(QSqlQuery &q, const QString &tabela)
-{
-    q.bindValue(0, tabela);
-    if (!q.exec() || !q.next()) {
-        return 0;
-    }
-    return q.value(0).toLongLong();
-}
-
-// The rows one close writes, by hand in one transaction on the same connection: the sale
-// (finished), its fifty items, the stock movement and its fifty items (the stock triggers run
-// on them as on the close's), the receivable paid in cash and its cash-book row; each statement
-// prepared once per sale and run with bound values.
+// The rows one close writes, by hand in one transaction on the same connection, with the least
+// work: the keys of every row in one call of the key function, as the close takes them; the sale
+// (finished), its fifty items in one insert, the stock movement and its fifty items in one insert
+// (the stock triggers run on them as on the close's), the receivable paid in cash and its
+// cash-book row; each statement prepared once on the connection and run with bound values.
 void BM_Direto(benchmark::State &state)
 {
+    using BenchSupport::Executar;
     TConexao &c = *g_fvbDm->ZConnection;
     QSqlDatabase db = c.Db();
+    QSqlQuery id(db), venda(db), item(db), mov(db), itemMov(db), conta(db), livro(db), trava(db), efetiva(db);
+    QStringList produtos;
+    for (int k = 0; k < FvbItens; ++k) {
+        produtos << QString::number(FvbProduto(k));
+    }
+    const bool preparado =
+        id.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
+        venda.prepare(QStringLiteral(
+            "INSERT INTO vendas (idVenda, tipo, razaoSocial, cpfCnpj, status, dtVenda, hrVenda, comissao, custoVenda, "
+            "subtotal, pDesconto, pAcrescimo, vDesconto, vAcrescimo, tipoFrete, frete, vEntrada, pJuros, vJuros, "
+            "qtdeParcelas, vParcela, vTotal, pesoLiquido, pesoBruto, obs, idOrdemServico, idPessoaRT, pRT, vRT) "
+            "VALUES (?, 'NOR', '', '', 'F', CURDATE(), CURTIME(), 0, ?, ?, 0, 0, 0, 0, 1, 0, ?, 0, 0, 0, 0, ?, 0, 0, "
+            "?, 0, 0, 0, 0)")) &&
+        item.prepare(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idEstoque, dtInclusao, "
+                                    "idProduto, nome, un, tipo, qtde, custoUn, valUn, vAquisicao, vSubTotal, vTotal, "
+                                    "cstICMS, pICMS, cancelado) VALUES ") +
+                     QStringList(FvbItens, QStringLiteral("(?, ?, ?, 1, CURDATE(), ?, ?, 'UN', 'P', 1, 6, ?, 5, ?, ?, "
+                                                          "'102', 0, 'N')"))
+                         .join(QLatin1Char(','))) &&
+        mov.prepare(QStringLiteral(
+            "INSERT INTO movimentacao (idMovimentacao, idVenda, uuId, stMov, tpNota, modoMov, englobamento, "
+            "dtMovimentacao, hrMovimentacao, tpEmissao, dtEmissao, hrEmissao, numNF, idPessoa, nomePessoa, "
+            "totalBruto, totalLiquido, docProprio, infCpl, finNFe, idOperador) VALUES (?, ?, UUID(), 'M', 'VB', "
+            "'S', 'N', CURDATE(), CURTIME(), 1, CURDATE(), CURTIME(), 0, 0, '', ?, ?, 'S', ?, 1, ?)")) &&
+        itemMov.prepare(QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idEstoque, "
+                                       "tipo, idProduto, qtde, valUn, codCfop, subTotal, cstICMS, cstIPI, bcIPI, "
+                                       "cstPIS, bcPIS, cstCOFINS, bcCOFINS, cancelado) VALUES ") +
+                        QStringList(FvbItens, QStringLiteral("(?, ?, ?, 1, 'P', ?, 1, ?, '5102', ?, '102', '99', ?, "
+                                                             "'49', ?, '49', ?, 'N')"))
+                            .join(QLatin1Char(','))) &&
+        conta.prepare(QStringLiteral(
+            "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, qtdeParcelas, "
+            "historico, codContasCaixa, caixaLancamento, idCaixa, dtLancamento, dtVencimento, dtPrevisao, valor, "
+            "caixaBaixa, dtBaixa, codTipoPg, valBaixa, dtUltimaAlteracao) VALUES (?, 'MOV', 'C', 'P', ?, 0, 1, 0, ?, "
+            "'1.01', ?, ?, NOW(), CURDATE(), CURDATE(), ?, ?, NOW(), '01', ?, NOW())")) &&
+        livro.prepare(QStringLiteral(
+            "INSERT INTO livro_caixa (idLivroCaixa, dtLancamento, dtCadastro, tipo, valor, historico, "
+            "codContasCaixa, caixa, idCaixa, docGerador, codTipoPg) VALUES (?, NOW(), NOW(), 'C', ?, ?, '1.01', ?, "
+            "?, ?, '01')")) &&
+        // Last, as the close does: the stock rows locked in product order, then the movement put in
+        // effect (its trigger takes the units out).
+        trava.prepare(QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY "
+                                     "idProduto FOR UPDATE")
+                          .arg(produtos.join(QStringLiteral(", ")))) &&
+        efetiva.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = ?"));
+    if (!preparado) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    qint64 total = 0;
+    for (int k = 0; k < FvbItens; ++k) {
+        total += 10 + FvbProduto(k) % 300;
+    }
+    const QString obs = QStringLiteral("Caixa: %1Operador: %2 ").arg(FvbCaixa).arg(FvbOperador);
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 antes = FvbValor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
@@ -297,78 +329,44 @@ void BM_Direto(benchmark::State &state)
         const QList<qint64> contadores = FvbContadores();
         state.ResumeTiming();
         // The connection runs without auto-commit: everything below is one transaction.
-        QSqlQuery id(db), venda(db), item(db), mov(db), itemMov(db), conta(db), livro(db);
-        id.prepare(QStringLiteral("SELECT getId(?)"));
-        venda.prepare(QStringLiteral(
-            "INSERT INTO vendas (idVenda, tipo, razaoSocial, cpfCnpj, status, dtVenda, hrVenda, comissao, custoVenda, "
-            "subtotal, pDesconto, pAcrescimo, vDesconto, vAcrescimo, tipoFrete, frete, vEntrada, pJuros, vJuros, "
-            "qtdeParcelas, vParcela, vTotal, pesoLiquido, pesoBruto, obs, idOrdemServico, idPessoaRT, pRT, vRT) "
-            "VALUES (?, 'NOR', '', '', 'F', CURDATE(), CURTIME(), 0, ?, ?, 0, 0, 0, 0, 1, 0, ?, 0, 0, 0, 0, ?, 0, 0, "
-            "?, 0, 0, 0, 0)"));
-        item.prepare(QStringLiteral(
-            "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idEstoque, dtInclusao, idProduto, nome, un, "
-            "tipo, qtde, custoUn, valUn, vAquisicao, vSubTotal, vTotal, cstICMS, pICMS, cancelado) VALUES "
-            "(getId('itens_vendas'), ?, ?, 1, CURDATE(), ?, ?, 'UN', 'P', 1, 6, ?, 5, ?, ?, '102', 0, 'N')"));
-        mov.prepare(QStringLiteral(
-            "INSERT INTO movimentacao (idMovimentacao, idVenda, uuId, stMov, tpNota, modoMov, englobamento, "
-            "dtMovimentacao, hrMovimentacao, tpEmissao, dtEmissao, hrEmissao, numNF, idPessoa, nomePessoa, "
-            "totalBruto, totalLiquido, docProprio, infCpl, finNFe, idOperador) VALUES (?, ?, UUID(), 'M', 'VB', "
-            "'S', 'N', CURDATE(), CURTIME(), 1, CURDATE(), CURTIME(), 0, 0, '', ?, ?, 'S', ?, 1, ?)"));
-        itemMov.prepare(QStringLiteral(
-            "INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idEstoque, tipo, idProduto, qtde, valUn, "
-            "codCfop, subTotal, cstICMS, cstIPI, bcIPI, cstPIS, bcPIS, cstCOFINS, bcCOFINS, cancelado) VALUES "
-            "(getId('itens'), ?, ?, 1, 'P', ?, 1, ?, '5102', ?, '102', '99', ?, '49', ?, '49', ?, 'N')"));
-        conta.prepare(QStringLiteral(
-            "INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, qtdeParcelas, "
-            "historico, codContasCaixa, caixaLancamento, idCaixa, dtLancamento, dtVencimento, dtPrevisao, valor, "
-            "caixaBaixa, dtBaixa, codTipoPg, valBaixa, dtUltimaAlteracao) VALUES (?, 'MOV', 'C', 'P', ?, 0, 1, 0, ?, "
-            "'1.01', ?, ?, NOW(), CURDATE(), CURDATE(), ?, ?, NOW(), '01', ?, NOW())"));
-        livro.prepare(QStringLiteral(
-            "INSERT INTO livro_caixa (idLivroCaixa, dtLancamento, dtCadastro, tipo, valor, historico, "
-            "codContasCaixa, caixa, idCaixa, docGerador, codTipoPg) VALUES (?, NOW(), NOW(), 'C', ?, ?, '1.01', ?, "
-            "?, ?, '01')"));
-        const qint64 idVenda = FvbNovoId(id, QStringLiteral("vendas"));
-        const qint64 idMov = FvbNovoId(id, QStringLiteral("movimentacao"));
-        const qint64 idConta = FvbNovoId(id, QStringLiteral("contas"));
-        const qint64 idLivro = FvbNovoId(id, QStringLiteral("livro_caixa"));
-        if (idVenda == 0 || idMov == 0 || idConta == 0 || idLivro == 0) {
-            state.SkipWithError(qPrintable(id.lastError().text()));
-            return;
-        }
-        qint64 total = 0;
-        for (int k = 0; k < FvbItens; ++k) {
-            total += 10 + FvbProduto(k) % 300;
-        }
-        const QString obs = QStringLiteral("Caixa: %1Operador: %2 ").arg(FvbCaixa).arg(FvbOperador);
-        const QString historico = QStringLiteral("Venda %1").arg(idVenda);
-        bool ok = FvbExecutar(state, venda, {idVenda, 6 * FvbItens, total, total, total, obs}) &&
-                  FvbExecutar(state, mov, {idMov, idVenda, total, total, obs, FvbOperador});
-        for (int k = 0; ok && k < FvbItens; ++k) {
-            const qint64 p = FvbProduto(k);
-            const qint64 valor = 10 + p % 300;
-            ok =
-                FvbExecutar(state, item, {idVenda, k + 1, p, QStringLiteral("RACAO %1").arg(p), valor, valor, valor}) &&
-                FvbExecutar(state, itemMov, {idMov, k + 1, p, valor, valor, valor, valor, valor});
-        }
-        ok = ok && FvbExecutar(state, conta, {idConta, idMov, historico, FvbCaixa, FvbCaixa, total, FvbCaixa, total}) &&
-             FvbExecutar(state, livro, {idLivro, total, historico, FvbCaixa, FvbCaixa, idMov});
-        // Last, as the close does: the stock rows locked in product order, then the movement put in
-        // effect (its trigger takes the units out).
-        QSqlQuery trava(db), efetiva(db);
-        QStringList produtos;
-        for (int k = 0; k < FvbItens; ++k) {
-            produtos << QString::number(FvbProduto(k));
-        }
-        trava.prepare(QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY "
-                                     "idProduto FOR UPDATE")
-                          .arg(produtos.join(QStringLiteral(", "))));
-        efetiva.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = ?"));
-        ok = ok && FvbExecutar(state, trava, {}) && FvbExecutar(state, efetiva, {idMov});
-        if (!ok) {
+        qint64 idMov = 0;
+        try {
+            const std::map<QString, QList<qint64>> chaves = BenchSupport::ChavesLote(
+                id, {{QStringLiteral("vendas"), 1},
+                     {QStringLiteral("itens_vendas"), FvbItens},
+                     {QStringLiteral("movimentacao"), 1},
+                     {QStringLiteral("itens"), FvbItens},
+                     {QStringLiteral("contas"), 1},
+                     {QStringLiteral("livro_caixa"), 1}});
+            const qint64 idVenda = chaves.at(QStringLiteral("vendas")).first();
+            idMov = chaves.at(QStringLiteral("movimentacao")).first();
+            const qint64 idConta = chaves.at(QStringLiteral("contas")).first();
+            const qint64 idLivro = chaves.at(QStringLiteral("livro_caixa")).first();
+            const QList<qint64> &chavesItens = chaves.at(QStringLiteral("itens_vendas"));
+            const QList<qint64> &chavesItensMov = chaves.at(QStringLiteral("itens"));
+            const QString historico = QStringLiteral("Venda %1").arg(idVenda);
+            Executar(venda, {idVenda, 6 * FvbItens, total, total, total, obs});
+            QVariantList itens, itensMov;
+            for (int k = 0; k < FvbItens; ++k) {
+                const qint64 p = FvbProduto(k);
+                const qint64 valor = 10 + p % 300;
+                itens << chavesItens.at(k) << idVenda << k + 1 << p << QStringLiteral("RACAO %1").arg(p) << valor
+                      << valor << valor;
+                itensMov << chavesItensMov.at(k) << idMov << k + 1 << p << valor << valor << valor << valor << valor;
+            }
+            Executar(item, itens);
+            Executar(mov, {idMov, idVenda, total, total, obs, FvbOperador});
+            Executar(itemMov, itensMov);
+            Executar(conta, {idConta, idMov, historico, FvbCaixa, FvbCaixa, total, FvbCaixa, total});
+            Executar(livro, {idLivro, total, historico, FvbCaixa, FvbCaixa, idMov});
+            Executar(trava, {});
+            Executar(efetiva, {idMov});
+            c.Commit();
+        } catch (const Exception &e) {
             c.Rollback();
+            state.SkipWithError(e.what());
             return;
         }
-        c.Commit();
         state.PauseTiming();
         FvbContar("hand-written", contadores);
         const qint64 depois = FvbValor(QStringLiteral("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
@@ -385,7 +383,7 @@ void BM_Direto(benchmark::State &state)
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * FvbItens);
 }
 
 BENCHMARK(BM_Direto)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);

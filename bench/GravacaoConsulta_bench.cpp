@@ -1,6 +1,6 @@
 // Saving a consultation whole (TGravacaoConsulta.Salvar) with 10 exams, 5 prescriptions and 10
-// dose applications, against bare prepared statements writing the same rows (each key from getId,
-// the sale's lock and highest item, the schedule read) in one unit of work, in the same run.
+// dose applications, against bare prepared statements writing the same rows (the keys in one
+// call, each table's rows in one insert) in one unit of work, in the same run.
 // Prints the ratio; the target is at most 2x.
 #include "BenchRatio.h"
 #include "BenchSupport.h"
@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -189,105 +190,112 @@ void BM_GravacaoConsultaSalvar(benchmark::State &state)
     }
 }
 
-// The same rows by hand: a key from getId, then a prepared insert with every value bound.
+// The same rows by hand with the least work: every key in one call of the key function, then
+// prepared inserts with every value bound, each table's rows in one insert where no row names
+// another of the same statement. A new sale holds no item and a new item no schedule: nothing is
+// read back.
 class GravacaoConsulta_Bruto
 {
 public:
-    explicit GravacaoConsulta_Bruto(TConexao &c) : m_db(c.Db()) {}
+    explicit GravacaoConsulta_Bruto(TConexao &c)
+        : chaves(c.Db()), venda(c.Db()), sinal(c.Db()), consulta(c.Db()), agenda(c.Db()), amostra(c.Db()),
+          receitas(c.Db()), itens(c.Db())
+    {
+        QStringList linhas;
+        // The exams name the sample, the doses the first prescription; each leaves the other's
+        // column and those it does not write at their defaults.
+        for (int i = 0; i < GravacaoConsulta_Exames; ++i) {
+            linhas << QStringLiteral("(?, ?, ?, ?, DEFAULT, ?, ?, DEFAULT, ?, ?, ?, DEFAULT, ?)");
+        }
+        for (int i = 0; i < GravacaoConsulta_Aplicacoes; ++i) {
+            linhas << QStringLiteral("(?, ?, ?, DEFAULT, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        m_ok = chaves.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
+               venda.prepare(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, tipo, idVendedor, status, "
+                                            "dtVenda, hrVenda, subtotal, vTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
+               sinal.prepare(QStringLiteral("INSERT INTO sinais_vitais (idSinalVital, idPet, dataHora, peso, temp, "
+                                            "pressaoSis, pressaoDia, fc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) &&
+               consulta.prepare(QStringLiteral(
+                   "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, idVendedor, idPet, "
+                   "idSinalVital, dataHora, status, queixa, dieta, anamnese, exameFisico, diagnostico, vTotal) VALUES "
+                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
+               agenda.prepare(
+                   QStringLiteral("INSERT INTO agenda_serv (idAgenda, idVendaItem, dataHora) VALUES (?, ?, ?)")) &&
+               amostra.prepare(
+                   QStringLiteral("INSERT INTO amostras (idAmostra, idVendaItem, dtColeta) VALUES (?, ?, ?)")) &&
+               receitas.prepare(QStringLiteral("INSERT INTO receituario_pet (idReceituarioPet, idVendaItem, "
+                                               "idPrescritor, idProduto, modoAdministracao, intervaloHoras, dosagem, "
+                                               "duracaoDias, dhInicio) VALUES ") +
+                                BenchSupport::Marcas(GravacaoConsulta_Receitas, 9)) &&
+               itens.prepare(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idAmostra, "
+                                            "idReceituarioPet, idProduto, nome, idVendedor, idPet, dataHora, status, "
+                                            "dosagem, vTotal) VALUES ") +
+                             linhas.join(QLatin1Char(',')));
+    }
+    bool Preparado() const { return m_ok; }
 
-    qint64 Id(const char *tabela)
-    {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SELECT getId(\"%1\")").arg(QLatin1String(tabela))) || !q.next()) {
-            throw Exception(q.lastError().text());
-        }
-        return q.value(0).toLongLong();
-    }
-    void Exec(const QString &sql, const QVariantList &valores)
-    {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        for (const QVariant &v : valores) {
-            q.addBindValue(v);
-        }
-        if (!q.exec()) {
-            throw Exception(q.lastError().text());
-        }
-    }
-    int Valor(const QString &sql, const QVariantList &valores)
-    {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        for (const QVariant &v : valores) {
-            q.addBindValue(v);
-        }
-        if (!q.exec()) {
-            throw Exception(q.lastError().text());
-        }
-        return q.next() ? q.value(0).toInt() : 0;
-    }
+    QSqlQuery chaves, venda, sinal, consulta, agenda, amostra, receitas, itens;
 
 private:
-    QSqlDatabase m_db;
+    bool m_ok = false;
 };
 
-void GravacaoConsulta_SalvarBruto()
+void GravacaoConsulta_SalvarBruto(GravacaoConsulta_Bruto &b)
 {
+    using BenchSupport::Executar;
     TUnidadeTrabalho unidade(*g_conexao);
-    GravacaoConsulta_Bruto b(*g_conexao);
     const QDate data = GravacaoConsulta_Quando.date();
-    const qint64 venda = b.Id("vendas");
-    b.Exec(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, tipo, idVendedor, status, dtVenda, hrVenda, "
-                          "subtotal, vTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {venda, 10, QStringLiteral("PET"), 20, QStringLiteral("A"), data, GravacaoConsulta_Quando.time(), 695, 695});
-    b.Valor(QStringLiteral("SELECT idVenda FROM vendas WHERE idVenda = ? FOR UPDATE"), {venda});
-    int item = b.Valor(QStringLiteral("SELECT COALESCE(MAX(idItem), 0) FROM itens_vendas WHERE idVenda = ?"), {venda});
-    const qint64 sinal = b.Id("sinais_vitais");
-    b.Exec(QStringLiteral("INSERT INTO sinais_vitais (idSinalVital, idPet, dataHora, peso, temp, pressaoSis, "
-                          "pressaoDia, fc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           {sinal, 30, GravacaoConsulta_Quando, 0, 0, 0, 0, 0});
-    const qint64 consulta = b.Id("itens_vendas");
-    b.Exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, idVendedor, "
-                          "idPet, idSinalVital, dataHora, status, queixa, dieta, anamnese, exameFisico, diagnostico, "
-                          "vTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {consulta, venda, ++item, 1, QStringLiteral("CONSULTA"), 20, 30, sinal, GravacaoConsulta_Quando, 1,
-            QStringLiteral("TOSSE"), QString(), QString(), QString(), QString(), 120});
-    b.Valor(QStringLiteral("SELECT idAgenda FROM agenda_serv WHERE idVendaItem = ?"), {consulta});
-    b.Exec(QStringLiteral("INSERT INTO agenda_serv (idAgenda, idVendaItem, dataHora) VALUES (?, ?, ?)"),
-           {b.Id("agenda_serv"), consulta, GravacaoConsulta_Quando});
-    const qint64 amostra = b.Id("amostras");
-    b.Exec(QStringLiteral("INSERT INTO amostras (idAmostra, idVendaItem, dtColeta) VALUES (?, ?, ?)"),
-           {amostra, consulta, data});
-    for (int i = 0; i < GravacaoConsulta_Exames; ++i) {
-        b.Exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idAmostra, idProduto, nome, "
-                              "idPet, dataHora, status, vTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {b.Id("itens_vendas"), venda, ++item, i % 2 == 1 ? QVariant() : QVariant(amostra), 5,
-                QStringLiteral("HEMOGRAMA"), 30, GravacaoConsulta_Quando, 1, 45});
-    }
-    qint64 primeira = 0;
+    const std::map<QString, QList<qint64>> chaves =
+        BenchSupport::ChavesLote(b.chaves, {{QStringLiteral("vendas"), 1},
+                                            {QStringLiteral("sinais_vitais"), 1},
+                                            {QStringLiteral("itens_vendas"),
+                                             1 + GravacaoConsulta_Exames + GravacaoConsulta_Aplicacoes},
+                                            {QStringLiteral("agenda_serv"), 1},
+                                            {QStringLiteral("amostras"), 1},
+                                            {QStringLiteral("receituario_pet"), GravacaoConsulta_Receitas}});
+    const qint64 venda = chaves.at(QStringLiteral("vendas")).first();
+    const qint64 sinal = chaves.at(QStringLiteral("sinais_vitais")).first();
+    const QList<qint64> &itens = chaves.at(QStringLiteral("itens_vendas"));
+    const qint64 amostra = chaves.at(QStringLiteral("amostras")).first();
+    const QList<qint64> &receitas = chaves.at(QStringLiteral("receituario_pet"));
+    const qint64 consulta = itens.first();
+    Executar(b.venda,
+             {venda, 10, QStringLiteral("PET"), 20, QStringLiteral("A"), data, GravacaoConsulta_Quando.time(), 695, 695});
+    Executar(b.sinal, {sinal, 30, GravacaoConsulta_Quando, 0, 0, 0, 0, 0});
+    int item = 0;
+    Executar(b.consulta, {consulta, venda, ++item, 1, QStringLiteral("CONSULTA"), 20, 30, sinal, GravacaoConsulta_Quando,
+                          1, QStringLiteral("TOSSE"), QString(), QString(), QString(), QString(), 120});
+    Executar(b.agenda, {chaves.at(QStringLiteral("agenda_serv")).first(), consulta, GravacaoConsulta_Quando});
+    Executar(b.amostra, {amostra, consulta, data});
+    QVariantList valores;
     for (int i = 0; i < GravacaoConsulta_Receitas; ++i) {
-        const qint64 id = b.Id("receituario_pet");
-        primeira = primeira ? primeira : id;
-        b.Exec(QStringLiteral("INSERT INTO receituario_pet (idReceituarioPet, idVendaItem, idPrescritor, idProduto, "
-                              "modoAdministracao, intervaloHoras, dosagem, duracaoDias, dhInicio) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {id, consulta, 20, 6, 7, 8, 3, 5, GravacaoConsulta_Quando});
+        valores << receitas.at(i) << consulta << 20 << 6 << 7 << 8 << 3 << 5 << GravacaoConsulta_Quando;
+    }
+    Executar(b.receitas, valores);
+    valores.clear();
+    int chave = 1;
+    for (int i = 0; i < GravacaoConsulta_Exames; ++i) {
+        valores << itens.at(chave++) << venda << ++item << (i % 2 == 1 ? QVariant() : QVariant(amostra)) << 5
+                << QStringLiteral("HEMOGRAMA") << 30 << GravacaoConsulta_Quando << 1 << 45;
     }
     for (int i = 0; i < GravacaoConsulta_Aplicacoes; ++i) {
-        b.Exec(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idReceituarioPet, idProduto, "
-                              "nome, idVendedor, idPet, dataHora, status, dosagem, vTotal) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {b.Id("itens_vendas"), venda, ++item, primeira, 6, QStringLiteral("ANTIBIOTICO"), 20, 30,
-                GravacaoConsulta_Quando, 1, 3, 12.5});
+        valores << itens.at(chave++) << venda << ++item << receitas.first() << 6 << QStringLiteral("ANTIBIOTICO") << 20
+                << 30 << GravacaoConsulta_Quando << 1 << 3 << 12.5;
     }
+    Executar(b.itens, valores);
     unidade.Confirmar();
 }
 
 void BM_GravacaoConsultaBruta(benchmark::State &state)
 {
+    GravacaoConsulta_Bruto b(*g_conexao);
+    if (!b.Preparado()) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
     for (auto _ : state) {
         try {
-            GravacaoConsulta_SalvarBruto();
+            GravacaoConsulta_SalvarBruto(b);
         } catch (const Exception &e) {
             state.SkipWithError(e.what());
             break;

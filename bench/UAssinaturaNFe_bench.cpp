@@ -1,8 +1,10 @@
-// Building and signing a 500-item NF-e: the builder over a stored movement (TRaizXML.Montar,
-// which reads the movement, items and accounts and builds the note in memory) and the signature
-// of the note in memory (AssinarNotaNFe), with and without the schema check, against the same rows read by one bare SELECT plus the finished
-// document signed by a bare signing call, in the same run. Prints the ratio with and without the
-// schema check (target: at most 2x without it).
+// Building, checking and signing a 500-item NF-e: the builder over a stored movement
+// (TRaizXML.Montar, which reads the movement, items and accounts and builds the note in memory),
+// the schema and rule check every emission runs before it sends (ValidarRegrasNFe) and the
+// signature of the note in memory (AssinarNotaNFe), against the same rows read by one bare SELECT,
+// the finished document signed by a bare signing call and that document checked bare (libxml2
+// against the schema parsed once, the access key's check digit and fields), in the same run.
+// Prints the ratio with the check (target: at most 2x) and without it on both sides.
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
@@ -16,12 +18,17 @@
 
 #include "BenchSupport.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -38,6 +45,7 @@ std::unique_ptr<TComponenteNFe> g_componente;
 QByteArray g_documento; // the finished note, unsigned, for the bare signing
 QString g_base;
 QString g_schemas;
+xmlSchemaPtr g_schema = nullptr; // nfe_v4.00.xsd parsed once, for the bare check
 
 // A throwaway A1 certificate of the company, made in memory.
 std::unique_ptr<TCertificadoNFe> CertificadoDeTeste()
@@ -144,6 +152,18 @@ bool Prepare()
     if (!ok || !BenchSupport::Confirmar(c)) {
         return false;
     }
+    {
+        xmlSchemaParserCtxtPtr p =
+            xmlSchemaNewParserCtxt(QFile::encodeName(QDir(g_schemas).filePath(QStringLiteral("nfe_v4.00.xsd"))).constData());
+        g_schema = p ? xmlSchemaParse(p) : nullptr;
+        if (p) {
+            xmlSchemaFreeParserCtxt(p);
+        }
+        if (!g_schema) {
+            std::fprintf(stderr, "bench: the schema nfe_v4.00.xsd was not read from %s\n", qPrintable(g_schemas));
+            return false;
+        }
+    }
     g_componente = std::make_unique<TComponenteNFe>();
     g_componente->Configuracoes.PastaSchemas = g_schemas;
     g_componente->Configuracoes.Ambiente = 2;
@@ -162,15 +182,20 @@ bool Prepare()
 
 void Cleanup()
 {
+    if (g_schema) {
+        xmlSchemaFree(g_schema);
+        g_schema = nullptr;
+    }
     BenchSupport::DescartarBase(g_conexao, g_base);
     g_certificado.reset();
     g_componente.reset();
     g_pasta.reset();
 }
 
-// The system's path: the note built from the stored movement in memory and signed there (the
-// note takes the signature and keeps the signed bytes, which the emission stores and sends).
-void Emitir(benchmark::State &state, bool comSchema)
+// The system's path: the note built from the stored movement in memory, checked as every emission
+// checks it before the send (the schema and the rules), and signed there (the note takes the
+// signature and keeps the signed bytes, which the emission stores and sends).
+void Emitir(benchmark::State &state, bool comChecagem)
 {
     for (auto _ : state) {
         try {
@@ -178,18 +203,15 @@ void Emitir(benchmark::State &state, bool comSchema)
             raiz.SetMovimentacao(BenchMovimento);
             raiz.Montar();
             QString erro;
+            if (comChecagem && !ValidarRegrasNFe(*g_componente, erro)) {
+                state.SkipWithError(qPrintable(QStringLiteral("check: ") + erro));
+                break;
+            }
             const std::optional<QByteArray> assinado =
                 AssinarNotaNFe(g_componente->NotasFiscais.first(), *g_certificado, true, erro);
             if (!assinado) {
                 state.SkipWithError("sign");
                 break;
-            }
-            if (comSchema) {
-                QStringList erros;
-                if (!TValidadorSchemaNFe::Validar(*assinado, g_schemas, QStringLiteral("nfe_v4.00.xsd"), erros)) {
-                    state.SkipWithError("schema");
-                    break;
-                }
             }
             benchmark::DoNotOptimize(assinado->size());
         } catch (const Exception &e) {
@@ -205,13 +227,85 @@ void BM_EmitirSemSchema(benchmark::State &state)
     Emitir(state, false);
 }
 
-void BM_EmitirComSchema(benchmark::State &state)
+void BM_EmitirComChecagem(benchmark::State &state)
 {
     Emitir(state, true);
 }
 
-// The floor: the same rows read by one bare SELECT and the finished document signed.
-void BM_SelectEAssinatura(benchmark::State &state)
+// Errors are kept quiet: the check answers only whether the document passed. A template, as
+// libxml2 versions differ on the error's constness.
+template <class E> void BarePararErro(void *, E *) {}
+
+// The first element named `nome` under `no` (depth first).
+xmlNodePtr BareAchar(xmlNodePtr no, const char *nome)
+{
+    for (xmlNodePtr n = no; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (xmlStrcmp(n->name, BAD_CAST nome) == 0) {
+            return n;
+        }
+        if (xmlNodePtr f = BareAchar(n->children, nome)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+QString BareTexto(xmlNodePtr pai, const char *nome)
+{
+    xmlNodePtr n = pai ? BareAchar(pai->children, nome) : nullptr;
+    if (!n) {
+        return QString();
+    }
+    xmlChar *t = xmlNodeGetContent(n);
+    const QString r = QString::fromUtf8(reinterpret_cast<const char *>(t));
+    xmlFree(t);
+    return r;
+}
+
+// The bare check of the signed document: valid by the schema, the access key's check digit
+// (modulo 11 over weights 2 to 9) and its fields (state, model, series, number, form, code)
+// those of the note, the numeric code not its number.
+bool BareChecar(const QByteArray &xml)
+{
+    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc) {
+        return false;
+    }
+    xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(g_schema);
+    xmlSchemaSetValidStructuredErrors(v, BarePararErro, nullptr);
+    bool ok = xmlSchemaValidateDoc(v, doc) == 0;
+    xmlSchemaFreeValidCtxt(v);
+    xmlNodePtr inf = ok ? BareAchar(xmlDocGetRootElement(doc), "infNFe") : nullptr;
+    xmlNodePtr ide = inf ? BareAchar(inf->children, "ide") : nullptr;
+    ok = ide != nullptr;
+    if (ok) {
+        xmlChar *id = xmlGetProp(inf, BAD_CAST "Id");
+        const QString chave = QString::fromLatin1(reinterpret_cast<const char *>(id)).mid(3);
+        xmlFree(id);
+        int soma = 0;
+        for (int i = 42, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1) {
+            soma += (chave.at(i).unicode() - '0') * peso;
+        }
+        const int resto = soma % 11;
+        const int dv = resto < 2 ? 0 : 11 - resto;
+        const QString nNF = BareTexto(ide, "nNF");
+        const QString cNF = BareTexto(ide, "cNF");
+        ok = chave.size() == 44 && chave.at(43).unicode() - '0' == dv && BareTexto(ide, "cDV") == chave.right(1) &&
+             chave.left(2) == BareTexto(ide, "cUF") && chave.mid(20, 2) == BareTexto(ide, "mod") &&
+             chave.mid(22, 3).toInt() == BareTexto(ide, "serie").toInt() &&
+             chave.mid(25, 9).toLongLong() == nNF.toLongLong() && chave.mid(34, 1) == BareTexto(ide, "tpEmis") &&
+             chave.mid(35, 8) == cNF && cNF.toLongLong() != nNF.toLongLong();
+    }
+    xmlFreeDoc(doc);
+    return ok;
+}
+
+// The floor: the same rows read by one bare SELECT and the finished document signed; with
+// `comChecagem`, the signed document checked bare.
+void SelectEAssinatura(benchmark::State &state, bool comChecagem)
 {
     for (auto _ : state) {
         QSqlQuery q(g_conexao->Db());
@@ -230,7 +324,7 @@ void BM_SelectEAssinatura(benchmark::State &state)
         QString erro;
         const std::optional<QByteArray> assinado =
             AssinarXMLNFe(g_documento, QStringLiteral("infNFe"), *g_certificado, erro);
-        if (!assinado || linhas != BenchItensNFe) {
+        if (!assinado || linhas != BenchItensNFe || (comChecagem && !BareChecar(*assinado))) {
             state.SkipWithError("floor");
             break;
         }
@@ -239,28 +333,39 @@ void BM_SelectEAssinatura(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * BenchItensNFe);
 }
 
+void BM_SelectEAssinatura(benchmark::State &state)
+{
+    SelectEAssinatura(state, false);
+}
+
+void BM_SelectChecagemEAssinatura(benchmark::State &state)
+{
+    SelectEAssinatura(state, true);
+}
+
+BENCHMARK(BM_SelectChecagemEAssinatura)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_EmitirComChecagem)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_SelectEAssinatura)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_EmitirSemSchema)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
-BENCHMARK(BM_EmitirComSchema)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     return BenchSupport::Main(argc, argv, Prepare, Cleanup, [](RatioReporter &reporter) {
-        const double piso = reporter.TimeOf("BM_SelectEAssinatura");
-        const double sem = reporter.TimeOf("BM_EmitirSemSchema");
-        const double com = reporter.TimeOf("BM_EmitirComSchema");
-        LinhaTabela("NF-e built and signed / SELECT and bare signature", piso > 0 && sem > 0 ? sem / piso : 0,
-                    "<= 2x", piso > 0 && sem / piso <= 2.0);
-        LinhaTabela("the same with the schema check", piso > 0 && com > 0 ? com / piso : 0);
-        if (piso <= 0 || sem <= 0 || com <= 0) {
+        const TRazao com = reporter.Razao("BM_EmitirComChecagem", "BM_SelectChecagemEAssinatura");
+        const TRazao sem = reporter.Razao("BM_EmitirSemSchema", "BM_SelectEAssinatura");
+        LinhaTabela("NF-e built, checked and signed / SELECT, bare check and signature", com, "<= 2x",
+                    com.rapida <= 2.0);
+        LinhaTabela("the same without the check on either side", sem);
+        if (com.rapida <= 0 || sem.rapida <= 0) {
             std::printf("ratio not available\n");
             return 1;
         }
-        std::printf("%d-item NF-e built from the stored movement and signed in memory / one SELECT and the bare "
-                    "signature (fastest runs): %.2fx without the schema check (target <= 2x), %.2fx with it\n",
-                    BenchItensNFe, sem / piso, com / piso);
+        std::printf("%d-item NF-e built from the stored movement, checked and signed in memory / one SELECT, the "
+                    "bare check and the bare signature (fastest runs): %.2fx (target <= 2x); %.2fx without the "
+                    "check on either side\n",
+                    BenchItensNFe, com.rapida, sem.rapida);
         return 0;
     });
 }

@@ -1,6 +1,7 @@
 // The session report of one register session holding 20,000 cash-book entries and 5,000
 // receivables over 10 payment types: ImprimirCaixa as the controller builds it, against the same
-// queries run bare through QSqlQuery (every value read). Prints the ratio of the fastest runs.
+// rows read bare through QSqlQuery (every value read), the sums per payment type in one pass over
+// the session's rows (checked once against the report's form of them). Prints the ratio.
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
@@ -124,19 +125,42 @@ void BM_Direto(benchmark::State &state)
     const QString soma = QStringLiteral("COALESCE(SUM(CASE WHEN l.tipo = 'C' THEN l.valor ELSE -l.valor END), 0) ");
     const QString receb = QStringLiteral("AND l.codContasCaixa NOT IN ('SUP', 'BE') AND (l.tipo = 'C' OR (l.tipo = "
                                          "'D' AND l.codContasCaixa = 'EST')) ");
+    const QString assinado = QStringLiteral("CASE WHEN l.tipo = 'C' THEN l.valor ELSE -l.valor END");
+    const QString recebido = QStringLiteral("l.codContasCaixa NOT IN ('SUP', 'BE') AND (l.tipo = 'C' OR (l.tipo = "
+                                            "'D' AND l.codContasCaixa = 'EST'))");
+    // The sums per payment type as the report's statement gives them, a scan per type and sum:
+    // read once, not timed, to check the one-pass statement below against.
+    const QString porTipo =
+        QStringLiteral("SELECT t.codTipoPg, t.descricao, (SELECT COALESCE(SUM(c.valor), 0) ") + vendas +
+        QStringLiteral(" AND c.codTipoPg = t.codTipoPg), (SELECT ") + soma + livro + receb +
+        QStringLiteral("AND LOCATE('[PgCred]', COALESCE(l.historico, '')) = 0), (SELECT ") + soma + livro + receb +
+        QStringLiteral("AND LOCATE('[PgCred]', COALESCE(l.historico, '')) > 0), (SELECT ") + soma + livro +
+        QStringLiteral("AND l.codContasCaixa IN ('BE', 'BS')), (SELECT l.historico ") + livro +
+        QStringLiteral("AND l.codContasCaixa IN ('BE', 'BS') ORDER BY l.idLivroCaixa LIMIT 1) FROM tipo_pg t GROUP "
+                       "BY t.codTipoPg ORDER BY t.codTipoPg");
     const QStringList sqls = {
         QStringLiteral("SELECT eo.*, CONCAT(cx.idCaixa, ' - ', cx.descricao), CONCAT(ao1.idOperador, ' - ', "
                        "ao1.login), CONCAT(ao2.idOperador, ' - ', ao2.login) FROM entrada_operadores eo JOIN caixas cx "
                        "ON(cx.idCaixa = eo.idCaixa) JOIN acesso_operadores ao1 ON(ao1.idOperador = eo.idOprAbertura) "
                        "LEFT JOIN acesso_operadores ao2 ON(ao2.idOperador = eo.idOprFechamento) WHERE "
                        "eo.idEntradaOperador = 1"),
-        QStringLiteral("SELECT t.codTipoPg, t.descricao, (SELECT COALESCE(SUM(c.valor), 0) ") + vendas +
-            QStringLiteral(" AND c.codTipoPg = t.codTipoPg), (SELECT ") + soma + livro + receb +
-            QStringLiteral("AND LOCATE('[PgCred]', COALESCE(l.historico, '')) = 0), (SELECT ") + soma + livro + receb +
-            QStringLiteral("AND LOCATE('[PgCred]', COALESCE(l.historico, '')) > 0), (SELECT ") + soma + livro +
-            QStringLiteral("AND l.codContasCaixa IN ('BE', 'BS')), (SELECT l.historico ") + livro +
-            QStringLiteral("AND l.codContasCaixa IN ('BE', 'BS') ORDER BY l.idLivroCaixa LIMIT 1) FROM tipo_pg t GROUP "
-                           "BY t.codTipoPg ORDER BY t.codTipoPg"),
+        // The payment types' sums in one pass over the session's receivables and one over its
+        // cash-book entries, not a scan of them per type and sum.
+        QStringLiteral("SELECT t.codTipoPg, t.descricao, COALESCE(v.vendas, 0), COALESCE(l.recebimentos, 0), "
+                       "COALESCE(l.credito, 0), COALESCE(l.diferenca, 0), lm.historico FROM tipo_pg t LEFT JOIN "
+                       "(SELECT c.codTipoPg, SUM(c.valor) AS vendas ") +
+            vendas +
+            QStringLiteral(" GROUP BY c.codTipoPg) v ON(v.codTipoPg = t.codTipoPg) LEFT JOIN (SELECT l.codTipoPg, "
+                           "SUM(IF(") +
+            recebido + QStringLiteral(" AND LOCATE('[PgCred]', COALESCE(l.historico, '')) = 0, ") + assinado +
+            QStringLiteral(", 0)) AS recebimentos, SUM(IF(") + recebido +
+            QStringLiteral(" AND LOCATE('[PgCred]', COALESCE(l.historico, '')) > 0, ") + assinado +
+            QStringLiteral(", 0)) AS credito, SUM(IF(l.codContasCaixa IN ('BE', 'BS'), ") + assinado +
+            QStringLiteral(", 0)) AS diferenca, MIN(IF(l.codContasCaixa IN ('BE', 'BS'), l.idLivroCaixa, NULL)) AS "
+                           "primeiro FROM livro_caixa l WHERE l.idCaixa = 1 AND l.dtLancamento BETWEEN "
+                           "'2026-03-10 08:00:00' AND '2026-03-10 20:00:00' GROUP BY l.codTipoPg) l ON(l.codTipoPg = "
+                           "t.codTipoPg) LEFT JOIN livro_caixa lm ON(lm.idLivroCaixa = l.primeiro) ORDER BY "
+                           "t.codTipoPg"),
         QStringLiteral("SELECT l.codContasCaixa, ao.nomeExibicao, l.dtLancamento, l.historico, l.tipo, l.codTipoPg, "
                        "t.descricao, l.valor FROM livro_caixa l LEFT JOIN acesso_operadores ao ON(ao.idOperador = "
                        "l.caixa) LEFT JOIN tipo_pg t ON(t.codTipoPg = l.codTipoPg) WHERE l.idCaixa = 1 AND "
@@ -151,8 +175,27 @@ void BM_Direto(benchmark::State &state)
                                                    "p ON(p.idPessoa = v.idVendedor)")) +
             QStringLiteral(" GROUP BY v.idVendedor"),
     };
+    {
+        QSqlQuery a(g_conexao->Db()), b(g_conexao->Db());
+        a.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        b.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool iguais = a.exec(porTipo) && b.exec(sqls[1]);
+        int linhas = 0;
+        while (iguais && a.next()) {
+            iguais = b.next();
+            for (int c = 0; iguais && c < 7; ++c) {
+                iguais = c >= 2 && c <= 5 ? a.value(c).toDouble() == b.value(c).toDouble()
+                                          : a.value(c).toString() == b.value(c).toString();
+            }
+            ++linhas;
+        }
+        if (!iguais || b.next() || linhas != 10) {
+            state.SkipWithError("the one-pass sums are not the report's");
+            return;
+        }
+    }
     for (auto _ : state) {
-        qsizetype chars = 0;
+        qsizetype linhas = 0;
         for (const QString &sql : sqls) {
             QSqlQuery q(g_conexao->Db());
             q.setForwardOnly(true);
@@ -161,13 +204,17 @@ void BM_Direto(benchmark::State &state)
                 state.SkipWithError(qPrintable(q.lastError().text()));
                 return;
             }
+            // The record is built anew on each call: asked once per statement, not for each value.
+            // Each value is read as the driver gives it, with no text made of it.
+            const int colunas = q.record().count();
             while (q.next()) {
-                for (int c = 0; c < q.record().count(); ++c) {
-                    chars += q.value(c).toString().size();
+                for (int c = 0; c < colunas; ++c) {
+                    benchmark::DoNotOptimize(q.value(c));
                 }
+                ++linhas;
             }
         }
-        benchmark::DoNotOptimize(chars);
+        benchmark::DoNotOptimize(linhas);
     }
 }
 

@@ -1,7 +1,8 @@
-// The migration of the whole schema: a fresh database brought to the model, against the mariadb
-// client replaying the same schema from a dump (mariadb-dump --no-data of what the migration
-// made); and the check of an up-to-date database, against the mariadb client reading the same
-// catalogue rows. Prints both ratios. The per-build backup is left out: it runs once per build.
+// The migration of the whole schema: a fresh database brought to the model, against the statements
+// of a dump of the same schema (mariadb-dump --no-data of what the migration made) replayed over
+// one kept connection, as the mariadb client sends them; and the check of an up-to-date database,
+// against the same catalogue rows read over that connection. No process is started in the timed
+// part. Prints both ratios. The per-build backup is left out: it runs once per build.
 #include "core/Exception.h"
 #include "core/UConexao.h"
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include "BenchSupport.h"
 
@@ -24,9 +26,9 @@ namespace {
 
 std::unique_ptr<TConexao> g_admin;
 std::unique_ptr<QTemporaryDir> g_dir;
-QString g_base;   // database names start with it
-QString g_opcoes; // option file of the client tools
-QString g_dump;
+QString g_base;         // database names start with it
+QString g_opcoes;       // option file of the client tools
+QStringList g_comandos; // the dump's statements, in order, as the client splits them
 
 bool Exec(const QString &sql)
 {
@@ -62,6 +64,49 @@ bool Cliente(const QString &programa, const QStringList &args, const QString &en
     return true;
 }
 
+// The statements of a dump as the mariadb client sends them: each ends at the delimiter at the end
+// of a line, which a "DELIMITER" line changes; comment lines are not sent.
+QStringList Comandos(const QString &dump)
+{
+    QStringList comandos;
+    QString delimitador = QStringLiteral(";");
+    QString atual;
+    for (const QString &linha : dump.split(QLatin1Char('\n'))) {
+        const QString t = linha.trimmed();
+        if (atual.isEmpty() && (t.isEmpty() || t.startsWith(QLatin1String("-- ")))) {
+            continue;
+        }
+        if (atual.isEmpty() && t.startsWith(QLatin1String("DELIMITER "), Qt::CaseInsensitive)) {
+            delimitador = t.mid(10).trimmed();
+            continue;
+        }
+        atual += linha + QLatin1Char('\n');
+        if (t.endsWith(delimitador)) {
+            atual = atual.trimmed();
+            atual.chop(delimitador.size());
+            comandos << atual;
+            atual.clear();
+        }
+    }
+    return comandos;
+}
+
+// Runs `sql` on the kept connection and reads every value of every row it answers.
+bool Ler(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "bench: %s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    const int colunas = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < colunas; ++i) {
+            benchmark::DoNotOptimize(q.value(i));
+        }
+    }
+    return true;
+}
+
 bool Prepare()
 {
     g_dir = std::make_unique<QTemporaryDir>();
@@ -89,7 +134,6 @@ bool Prepare()
 
     // The schema as the migration makes it, dumped once for the client to replay.
     const QString modelo = g_base + QStringLiteral("_modelo");
-    g_dump = g_dir->filePath(QStringLiteral("esquema.sql"));
     QByteArray dump;
     if (!Migrar(modelo) || !Cliente(QStringLiteral("mariadb-dump"),
                                     {QStringLiteral("--no-data"), QStringLiteral("--routines"),
@@ -97,12 +141,8 @@ bool Prepare()
                                     QString(), &dump)) {
         return false;
     }
-    QFile d(g_dump);
-    if (!d.open(QIODevice::WriteOnly) || d.write(dump) != dump.size()) {
-        return false;
-    }
-    d.close();
-    return Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(modelo));
+    g_comandos = Comandos(QString::fromUtf8(dump));
+    return !g_comandos.isEmpty() && Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(modelo));
 }
 
 void Cleanup()
@@ -140,15 +180,22 @@ void BM_MigracaoNova(benchmark::State &state)
 void BM_ClienteReplay(benchmark::State &state)
 {
     const QString nome = g_base + QStringLiteral("_replay");
+    QSqlQuery q(g_admin->Db());
     for (auto _ : state) {
         state.PauseTiming();
         Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome));
         Exec(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(nome));
+        Exec(QStringLiteral("USE `%1`").arg(nome));
         state.ResumeTiming();
-        if (!Cliente(QStringLiteral("mariadb"), {nome}, g_dump)) {
-            state.SkipWithError("replay failed");
-            break;
+        for (const QString &comando : g_comandos) {
+            if (!q.exec(comando)) {
+                state.SkipWithError(qPrintable(QStringLiteral("replay failed: ") + q.lastError().text()));
+                return;
+            }
         }
+        state.PauseTiming();
+        Exec(QStringLiteral("USE information_schema"));
+        state.ResumeTiming();
     }
 }
 
@@ -168,28 +215,30 @@ void BM_ChecagemAtualizado(benchmark::State &state)
 }
 
 // The catalogue rows that the check reads: tables and columns, indexes, foreign keys,
-// triggers, the key function, and the version records.
+// triggers, the key function, and the version records, over the kept connection.
 void BM_ClienteCatalogo(benchmark::State &state)
 {
     const QString nome = g_base + QStringLiteral("_atual");
-    const QString sql =
-        QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1';"
-                       "SELECT DISTINCT TABLE_NAME, INDEX_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
-                       "WHERE TABLE_SCHEMA = '%1';"
-                       "SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
-                       "WHERE CONSTRAINT_SCHEMA = '%1';"
-                       "SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
-                       "WHERE TRIGGER_SCHEMA = '%1';"
-                       "SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1';"
-                       "SELECT chave, valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL';")
-            .arg(nome);
+    const QStringList sqls = {
+        QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'"),
+        QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
+                       "WHERE TABLE_SCHEMA = '%1'"),
+        QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                       "WHERE CONSTRAINT_SCHEMA = '%1'"),
+        QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
+                       "WHERE TRIGGER_SCHEMA = '%1'"),
+        QStringLiteral("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'"),
+        QStringLiteral("SELECT chave, valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL'"),
+    };
+    QSqlQuery q(g_admin->Db());
+    q.setForwardOnly(true);
     for (auto _ : state) {
-        QByteArray saida;
-        if (!Cliente(QStringLiteral("mariadb"), {QStringLiteral("-e"), sql}, QString(), &saida)) {
-            state.SkipWithError("client failed");
-            break;
+        for (const QString &sql : sqls) {
+            if (!Ler(q, sql.arg(nome))) {
+                state.SkipWithError("catalogue read failed");
+                return;
+            }
         }
-        benchmark::DoNotOptimize(saida);
     }
 }
 

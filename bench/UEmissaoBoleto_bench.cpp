@@ -1,7 +1,10 @@
 // The boleto issue with remittance of 10,000 titles (TEmissaoBoleto: the bank account, the
 // selection with the payers, the titles with their checks, the mark on the accounts and the
 // Bradesco CNAB 400 file) against a bare SELECT of the same rows written as 400-character lines
-// to a file, in the same run on the same connection. Prints the ratio of the two.
+// to a file, with the same mark on the 10,000 accounts, the next remittance number and the
+// remittance's row in one transaction, in the same run on the same connection. Before each run
+// the accounts are unmarked again (not timed), so that both sides mark every one. Prints the ratio
+// of the two.
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "finance/UEmissaoBoleto.h"
@@ -26,6 +29,8 @@ std::unique_ptr<QTemporaryDir> g_dir;
 std::unique_ptr<TConexao> g_conexao;
 QString g_database;
 QString g_ids;
+qint64 g_primeiro = 0; // the titles' keys run from g_primeiro to g_ultimo without a hole
+qint64 g_ultimo = 0;
 
 using BenchSupport::Exec;
 
@@ -65,7 +70,24 @@ bool Prepare()
                          valores.join(QStringLiteral(", ")));
     }
     g_ids = ids.join(QLatin1Char(','));
-    return ok && BenchSupport::Confirmar(c);
+    g_primeiro = ids.first().toLongLong();
+    g_ultimo = ids.last().toLongLong();
+    return ok && g_ultimo - g_primeiro + 1 == ids.size() && BenchSupport::Confirmar(c);
+}
+
+// The accounts as before any issue, committed: each run marks all of them.
+bool Desmarcar()
+{
+    return Exec(*g_conexao, QStringLiteral("UPDATE contas SET idBancoBoleto = NULL")) &&
+           BenchSupport::Confirmar(*g_conexao);
+}
+
+qint64 Marcadas()
+{
+    QSqlQuery q(g_conexao->Db());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM contas WHERE idBancoBoleto = 1")) && q.next()
+               ? q.value(0).toLongLong()
+               : -1;
 }
 
 void Cleanup()
@@ -77,6 +99,12 @@ void Cleanup()
 void BM_EmissaoComRemessa(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        if (!Desmarcar()) {
+            state.SkipWithError("unmark failed");
+            break;
+        }
+        state.ResumeTiming();
         try {
             TEmissaoBoleto e(*g_conexao);
             e.BancoItem = QStringLiteral("[1] BRADESCO");
@@ -87,6 +115,13 @@ void BM_EmissaoComRemessa(benchmark::State &state)
                 state.SkipWithError("issue stopped");
                 break;
             }
+            state.PauseTiming();
+            const qint64 marcadas = Marcadas();
+            state.ResumeTiming();
+            if (marcadas != BenchTitulos) {
+                state.SkipWithError("the issue did not mark every account");
+                break;
+            }
         } catch (const Exception &x) {
             state.SkipWithError(x.what());
             break;
@@ -95,11 +130,33 @@ void BM_EmissaoComRemessa(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * BenchTitulos);
 }
 
-// The same rows read with a bare SELECT and written as 400-character lines.
+// The same rows read with a bare SELECT and written as 400-character lines, then the same marks
+// as the issue leaves (the accounts, the next remittance number, the remittance's row) committed.
 void BM_SelectEArquivo(benchmark::State &state)
 {
+    QSqlDatabase db = g_conexao->Db();
+    QSqlQuery marca(db), numero(db), remessa(db);
+    const bool preparado =
+        marca.prepare(QStringLiteral("UPDATE contas SET idBancoBoleto = 1 WHERE idConta BETWEEN ? AND ?")) &&
+        numero.prepare(QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('InfoGeral', "
+                                      "'NumeroRemessa', '1') ON DUPLICATE KEY UPDATE valor = valor + 1")) &&
+        remessa.prepare(QStringLiteral("INSERT INTO remessas_boleto (numero, idCaixa, codBanco, dia, sequenciaDia, "
+                                       "arquivo, dtGeracao) SELECT ?, 1, '237', CURDATE(), "
+                                       "COALESCE(MAX(sequenciaDia), 0) + 1, 'bare.rem', NOW() FROM remessas_boleto "
+                                       "WHERE idCaixa = 1 AND dia = CURDATE()"));
+    if (!preparado) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    int n = 0;
     for (auto _ : state) {
-        QSqlQuery q(g_conexao->Db());
+        state.PauseTiming();
+        if (!Desmarcar()) {
+            state.SkipWithError("unmark failed");
+            break;
+        }
+        state.ResumeTiming();
+        QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT c.idConta, c.dtVencimento, c.valor, c.historico, p.razaoSocial, p.cpfCnpj, "
                                    "p.logradouro, p.numero, p.cep FROM contas c JOIN pessoas p ON p.idPessoa = "
@@ -122,6 +179,24 @@ void BM_SelectEArquivo(benchmark::State &state)
             dados += "\r\n";
         }
         f.write(dados);
+        f.close();
+        try {
+            BenchSupport::Executar(marca, {g_primeiro, g_ultimo});
+            BenchSupport::Executar(numero, {});
+            BenchSupport::Executar(remessa, {++n});
+            g_conexao->Commit();
+        } catch (const Exception &e) {
+            g_conexao->Rollback();
+            state.SkipWithError(e.what());
+            break;
+        }
+        state.PauseTiming();
+        const qint64 marcadas = Marcadas();
+        state.ResumeTiming();
+        if (marcadas != BenchTitulos) {
+            state.SkipWithError("the bare side did not mark every account");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * BenchTitulos);
 }

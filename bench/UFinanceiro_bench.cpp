@@ -1,7 +1,7 @@
 // Launching instalments through the accounts engine (TLancamento.LancarParcelas of 12 open
 // instalments with the seller's commission and the card fee payable, 200 times) against the same
-// rows written by hand: prepared INSERTs with bound values and keys from getId, in one
-// transaction on the same connection. Prints the ratio of the two.
+// rows written by hand: prepared multi-row INSERTs with bound values and each launch's keys in one
+// call of the key function, in one transaction on the same connection. Prints the ratio of the two.
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -63,6 +64,16 @@ void Cleanup()
 
 const QDateTime BenchBase(QDate(2024, 1, 31), QTime(9, 0));
 
+// Whether the transaction holds a run's rows: every instalment with its fee payable, and a
+// commission for each instalment.
+bool LinhasDeUmaRodada()
+{
+    QSqlQuery q(g_dm->ZConnection->Db());
+    return q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM contas), (SELECT COUNT(*) FROM comissoes)")) &&
+           q.next() && q.value(0).toLongLong() == 2 * BenchLancamentos * BenchParcelas &&
+           q.value(1).toLongLong() == BenchLancamentos * BenchParcelas;
+}
+
 void BM_LancarParcelas(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -91,95 +102,88 @@ void BM_LancarParcelas(benchmark::State &state)
             break;
         }
         state.PauseTiming();
+        const bool linhas = LinhasDeUmaRodada();
         g_dm->ZConnection->Rollback();
         state.ResumeTiming();
+        if (!linhas) {
+            state.SkipWithError("the run did not write its rows");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * BenchLancamentos * BenchParcelas);
 }
 
-// The same rows: each instalment, its commission and its fee payable, with the same columns.
+// The same rows: each instalment, its commission and its fee payable, with the same columns and
+// the least work: a launch's keys in one call of the key function, its instalments and fees in
+// one insert, its commissions in another.
 void BM_InsertsAMao(benchmark::State &state)
 {
+    using BenchSupport::Executar;
     QSqlDatabase db = g_dm->ZConnection->Db();
     QSqlQuery id(db);
     QSqlQuery conta(db);
     QSqlQuery comissao(db);
     const bool preparado =
-        id.prepare(QStringLiteral("SELECT getId(?)")) &&
+        id.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
         conta.prepare(QStringLiteral(
-            "INSERT INTO contas (idConta, tpOrigem, tipo, status, caixaLancamento, idCaixa, idOrigem, idPessoa, "
-            "parcela, qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, dtPrevisao, valTaxa, "
-            "valor, codTipoPg, dtUltimaAlteracao, valDesconto, valMulta, valJuros, valBaixa) "
-            "VALUES (?, ?, 'C', 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0)")) &&
+                          "INSERT INTO contas (idConta, tpOrigem, tipo, status, caixaLancamento, idCaixa, idOrigem, "
+                          "idPessoa, parcela, qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, "
+                          "dtPrevisao, valTaxa, valor, codTipoPg, dtUltimaAlteracao, valDesconto, valMulta, valJuros, "
+                          "valBaixa) VALUES ") +
+                      QStringList(2 * BenchParcelas, QStringLiteral("(?, ?, 'C', 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                                    "?, ?, ?, ?, 0, 0, 0, 0)"))
+                          .join(QLatin1Char(','))) &&
         comissao.prepare(QStringLiteral("INSERT INTO comissoes (idComissao, idConta, idVendedor, dtBase, historico, "
-                                        "vValor, tipo, status) VALUES (?, ?, ?, ?, ?, ?, 'C', 'A')"));
+                                        "vValor, tipo, status) VALUES ") +
+                         QStringList(BenchParcelas, QStringLiteral("(?, ?, ?, ?, ?, ?, 'C', 'A')")).join(QLatin1Char(',')));
     if (!preparado) {
         state.SkipWithError("prepare failed");
         return;
     }
-    auto novoId = [&id](const QString &tabela) {
-        id.addBindValue(tabela);
-        if (!id.exec() || !id.next()) {
-            throw Exception(id.lastError().text());
-        }
-        return id.value(0).toLongLong();
-    };
-    auto inserir = [&conta](qint64 idConta, const char *origem, qint64 idOrigem, int pessoa, int parcela, int qtde,
-                            const QString &historico, const char *contaCaixa, const QDate &vencimento,
-                            const QString &valor, const QDateTime &agora) {
-        conta.addBindValue(idConta);
-        conta.addBindValue(QString::fromLatin1(origem));
-        conta.addBindValue(9);
-        conta.addBindValue(5);
-        conta.addBindValue(idOrigem);
-        conta.addBindValue(pessoa);
-        conta.addBindValue(parcela);
-        conta.addBindValue(qtde);
-        conta.addBindValue(historico);
-        conta.addBindValue(QString::fromLatin1(contaCaixa));
-        conta.addBindValue(BenchBase);
-        conta.addBindValue(vencimento);
-        conta.addBindValue(vencimento);
-        conta.addBindValue(QStringLiteral("0"));
-        conta.addBindValue(valor);
-        conta.addBindValue(QStringLiteral("CC"));
-        conta.addBindValue(agora);
-        if (!conta.exec()) {
-            throw Exception(conta.lastError().text());
-        }
+    auto linha = [](QVariantList &v, qint64 idConta, const char *origem, qint64 idOrigem, int pessoa, int parcela,
+                    int qtde, const QString &historico, const char *contaCaixa, const QDate &vencimento,
+                    const QString &valor, const QDateTime &agora) {
+        v << idConta << QString::fromLatin1(origem) << 9 << 5 << idOrigem << pessoa << parcela << qtde << historico
+          << QString::fromLatin1(contaCaixa) << BenchBase << vencimento << vencimento << QStringLiteral("0") << valor
+          << QStringLiteral("CC") << agora;
     };
     for (auto _ : state) {
         try {
             for (int n = 0; n < BenchLancamentos; ++n) {
                 const QString historico = QStringLiteral("Venda %1").arg(n);
+                const std::map<QString, QList<qint64>> chaves = BenchSupport::ChavesLote(
+                    id, {{QStringLiteral("contas"), 2 * BenchParcelas}, {QStringLiteral("comissoes"), BenchParcelas}});
+                const QList<qint64> &contas = chaves.at(QStringLiteral("contas"));
+                const QList<qint64> &comissoes = chaves.at(QStringLiteral("comissoes"));
+                const QDateTime agora = QDateTime::currentDateTime();
+                QVariantList valores, valoresComissao;
                 QDate vencimento = BenchBase.date();
                 for (int p = 1; p <= BenchParcelas; ++p) {
                     vencimento = vencimento.addMonths(1);
-                    const QDateTime agora = QDateTime::currentDateTime();
-                    const qint64 idConta = novoId(QStringLiteral("contas"));
-                    inserir(idConta, "VEN", n + 1, 2, p, BenchParcelas, historico, "1.01", vencimento,
-                            QStringLiteral("83.33"), agora);
-                    comissao.addBindValue(novoId(QStringLiteral("comissoes")));
-                    comissao.addBindValue(idConta);
-                    comissao.addBindValue(3);
-                    comissao.addBindValue(vencimento);
-                    comissao.addBindValue(historico);
-                    comissao.addBindValue(QStringLiteral("4.17"));
-                    if (!comissao.exec()) {
-                        throw Exception(comissao.lastError().text());
-                    }
-                    inserir(novoId(QStringLiteral("contas")), "CON", idConta, 2, 1, 1,
-                            QStringLiteral("Taxa Cartão: %1 ID:%2").arg(historico).arg(idConta), "2.01", vencimento,
-                            QStringLiteral("2.08"), agora);
+                    const qint64 idConta = contas.at(2 * (p - 1));
+                    linha(valores, idConta, "VEN", n + 1, 2, p, BenchParcelas, historico, "1.01", vencimento,
+                          QStringLiteral("83.33"), agora);
+                    linha(valores, contas.at(2 * (p - 1) + 1), "CON", idConta, 2, 1, 1,
+                          QStringLiteral("Taxa Cartão: %1 ID:%2").arg(historico).arg(idConta), "2.01", vencimento,
+                          QStringLiteral("2.08"), agora);
+                    valoresComissao << comissoes.at(p - 1) << idConta << 3 << vencimento << historico
+                                    << QStringLiteral("4.17");
                 }
+                Executar(conta, valores);
+                Executar(comissao, valoresComissao);
             }
         } catch (const Exception &e) {
             state.SkipWithError(e.what());
             break;
         }
         state.PauseTiming();
+        const bool linhas = LinhasDeUmaRodada();
         g_dm->ZConnection->Rollback();
         state.ResumeTiming();
+        if (!linhas) {
+            state.SkipWithError("the run did not write its rows");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * BenchLancamentos * BenchParcelas);
 }

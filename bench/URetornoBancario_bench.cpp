@@ -1,7 +1,8 @@
 // Reading a Bradesco CNAB 400 return file of 10,000 titles and matching it (TBaixaRetorno: the
 // file's lines and fields checked, the bank account and company checked, every title's account
-// read with its payer and given its state and the totals) against the bare SELECT of the same
-// 10,000 accounts by their keys, in the same run on the same connection. Prints the ratio.
+// read with its payer and given its state and the totals) against the keys taken from the file's
+// lines and the bare SELECT of the same 10,000 accounts by them, in the same run on the same
+// connection. Prints the ratio.
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "finance/URetornoBancarioBaixa.h"
@@ -112,25 +113,45 @@ void BM_LerEConferirRetorno(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * BenchTitulos);
 }
 
-// The same accounts with their payers, by their keys, a thousand keys a statement.
+// The same accounts with their payers, by their keys as the file's detail lines give them (the
+// "nosso número" at 71, eleven digits), a thousand keys a statement prepared once.
 void BM_SelectPorChave(benchmark::State &state)
 {
+    QStringList marcas;
+    for (int k = 0; k < 1000; ++k) {
+        marcas << QStringLiteral("?");
+    }
+    QSqlQuery q(g_conexao->Db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(QStringLiteral("SELECT c.idConta, c.status, c.idPessoa, c.codContasCaixa, c.parcela, "
+                                  "c.qtdeParcelas, c.dtVencimento, c.valor, p.razaoSocial FROM contas c LEFT JOIN "
+                                  "pessoas p ON p.idPessoa = c.idPessoa WHERE c.idConta IN (%1)")
+                       .arg(marcas.join(QLatin1Char(','))))) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
     for (auto _ : state) {
-        int linhas = 0;
-        for (int ini = 1; ini <= BenchTitulos; ini += 1000) {
-            QStringList marcas;
-            for (int k = 0; k < 1000; ++k) {
-                marcas << QStringLiteral("?");
+        QList<qint64> chaves;
+        chaves.reserve(BenchTitulos);
+        for (qsizetype de = 0; de < g_arquivo.size();) {
+            qsizetype ate = g_arquivo.indexOf('\n', de);
+            if (ate < 0) {
+                ate = g_arquivo.size();
             }
-            QSqlQuery q(g_conexao->Db());
-            q.setForwardOnly(true);
-            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            q.prepare(QStringLiteral("SELECT c.idConta, c.status, c.idPessoa, c.codContasCaixa, c.parcela, "
-                                     "c.qtdeParcelas, c.dtVencimento, c.valor, p.razaoSocial FROM contas c LEFT JOIN "
-                                     "pessoas p ON p.idPessoa = c.idPessoa WHERE c.idConta IN (%1)")
-                          .arg(marcas.join(QLatin1Char(','))));
+            if (g_arquivo.at(de) == '1' && ate - de >= 81) {
+                chaves << g_arquivo.mid(de + 70, 11).toLongLong();
+            }
+            de = ate + 1;
+        }
+        if (chaves.size() != BenchTitulos) {
+            state.SkipWithError("lines missing");
+            break;
+        }
+        int linhas = 0;
+        for (qsizetype ini = 0; ini < chaves.size(); ini += 1000) {
             for (int k = 0; k < 1000; ++k) {
-                q.addBindValue(ini + k);
+                q.bindValue(k, chaves.at(ini + k));
             }
             if (!q.exec()) {
                 state.SkipWithError("select failed");

@@ -2,7 +2,8 @@
 // document, one cash line written off: the sale and its items, a movement of 50 items through
 // the stock triggers, the paid receivable with its cash-book entry, the commission and the
 // loyalty row), committed, against the same rows written by one hand-written transaction of
-// prepared statements with bound values on the same connection, triggers on in both, committed.
+// prepared statements with bound values on the same connection (the keys in one call, each
+// table's rows in one insert), triggers on in both, committed.
 // Prints the ratio of the two.
 #include "core/Currency.h"
 #include "core/Exception.h"
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -151,30 +153,35 @@ void BM_PreFinalizar(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * BenchItens);
 }
 
-// The same rows with the columns that carry the sale's values.
+// The same rows with the columns that carry the sale's values, with the least work: every key in
+// one call of the key function, each table's rows in one insert. A new sale has no movement to
+// cancel and its row is locked by its own insert: neither takes a statement here.
 void BM_InsertsAMao(benchmark::State &state)
 {
+    using BenchSupport::Executar;
     QSqlDatabase db = g_dm->ZConnection->Db();
-    QSqlQuery id(db), venda(db), itemVenda(db), cancelar(db), mov(db), itemMov(db), conta(db), livro(db), comissao(db),
-        pontos(db), trava(db);
+    QSqlQuery id(db), venda(db), itemVenda(db), mov(db), itemMov(db), conta(db), livro(db), comissao(db), pontos(db);
     const bool preparado =
-        id.prepare(QStringLiteral("SELECT getId(?)")) &&
+        id.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
         venda.prepare(QStringLiteral(
             "INSERT INTO vendas (idVenda, idCliente, idVendedor, dtVenda, hrVenda, status, subtotal, vTotal, "
             "comissao, vEntrada, tipo, razaoSocial, tipoFrete) VALUES (?, ?, ?, ?, ?, 'F', ?, ?, ?, ?, 'NOR', ?, "
             "1)")) &&
-        itemVenda.prepare(QStringLiteral(
-            "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, un, qtde, valUn, vSubTotal, "
-            "vTotal, tipo, cancelado, dtInclusao) VALUES (?, ?, ?, ?, ?, 'UN', 1, ?, ?, ?, 'P', 'N', ?)")) &&
-        cancelar.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'C' WHERE idVenda = ?")) &&
+        itemVenda.prepare(
+            QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, un, qtde, valUn, "
+                           "vSubTotal, vTotal, tipo, cancelado, dtInclusao) VALUES ") +
+            QStringList(BenchItens, QStringLiteral("(?, ?, ?, ?, ?, 'UN', 1, ?, ?, ?, 'P', 'N', ?)"))
+                .join(QLatin1Char(','))) &&
         mov.prepare(QStringLiteral(
             "INSERT INTO movimentacao (idMovimentacao, idVenda, idPessoa, tpNota, modoMov, stMov, dtMovimentacao, "
             "hrMovimentacao, dtEmissao, hrEmissao, docProprio, totalBruto, totalLiquido, troco, finNFe) "
             "VALUES (?, ?, ?, 'VB', 'S', 'E', ?, ?, ?, ?, 'S', ?, ?, 0, 1)")) &&
-        itemMov.prepare(QStringLiteral(
-            "INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, qtde, valUn, subtotal, "
-            "codCfop, cstICMS, cstPIS, cstCOFINS, pPIS, pCOFINS, vPIS, vCOFINS) "
-            "VALUES (?, ?, ?, ?, 1, ?, ?, '5102', '000', '01', '01', 1.65, 7.6, ?, ?)")) &&
+        itemMov.prepare(QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, "
+                                       "qtde, valUn, subtotal, codCfop, cstICMS, cstPIS, cstCOFINS, pPIS, pCOFINS, "
+                                       "vPIS, vCOFINS) VALUES ") +
+                        QStringList(BenchItens, QStringLiteral("(?, ?, ?, ?, 1, ?, ?, '5102', '000', '01', '01', 1.65, "
+                                                               "7.6, ?, ?)"))
+                            .join(QLatin1Char(','))) &&
         conta.prepare(QStringLiteral(
             "INSERT INTO contas (idConta, tpOrigem, tipo, status, caixaLancamento, idCaixa, idOrigem, idPessoa, "
             "parcela, qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, dtBaixa, valor, valBaixa, "
@@ -185,99 +192,48 @@ void BM_InsertsAMao(benchmark::State &state)
             "idCaixa, docGerador, codTipoPg) VALUES (?, ?, 'C', ?, ?, '1.01', 9, 5, ?, '01')")) &&
         comissao.prepare(QStringLiteral("INSERT INTO comissoes (idComissao, idConta, idVendedor, dtBase, historico, "
                                         "vValor, tipo, status) VALUES (?, ?, ?, ?, ?, ?, 'C', 'A')")) &&
-        trava.prepare(QStringLiteral("SELECT idVenda FROM vendas WHERE idVenda = ? FOR UPDATE")) &&
         pontos.prepare(QStringLiteral("INSERT INTO pontuacao_fidelidade (idCliente, dtLancamento, tipo, pontos, "
                                       "idVenda) VALUES (?, ?, 1, ?, ?)"));
     if (!preparado) {
         state.SkipWithError("prepare failed");
         return;
     }
-    auto novoId = [&id](const QString &tabela) {
-        id.addBindValue(tabela);
-        if (!id.exec() || !id.next()) {
-            throw Exception(id.lastError().text());
-        }
-        return id.value(0).toLongLong();
-    };
-    auto executar = [](QSqlQuery &q) {
-        if (!q.exec()) {
-            throw Exception(q.lastError().text());
-        }
-    };
     const QString dez = QStringLiteral("10.00");
+    const QString total = QStringLiteral("500.00");
     for (auto _ : state) {
         try {
             const QDate hoje = QDate::currentDate();
             const QTime agora = QTime::currentTime();
             const QDateTime momento = QDateTime::currentDateTime();
-            const qint64 idVenda = novoId(QStringLiteral("vendas"));
+            const std::map<QString, QList<qint64>> chaves = BenchSupport::ChavesLote(
+                id, {{QStringLiteral("vendas"), 1},
+                     {QStringLiteral("itens_vendas"), BenchItens},
+                     {QStringLiteral("movimentacao"), 1},
+                     {QStringLiteral("itens"), BenchItens},
+                     {QStringLiteral("contas"), 1},
+                     {QStringLiteral("comissoes"), 1}});
+            const qint64 idVenda = chaves.at(QStringLiteral("vendas")).first();
+            const qint64 idMov = chaves.at(QStringLiteral("movimentacao")).first();
+            const qint64 idConta = chaves.at(QStringLiteral("contas")).first();
             const QString historico = QStringLiteral("Venda %1").arg(idVenda);
-            for (const QVariant &v : {QVariant(idVenda), QVariant(BenchCliente), QVariant(BenchVendedor),
-                                      QVariant(hoje), QVariant(agora), QVariant(QStringLiteral("500.00")),
-                                      QVariant(QStringLiteral("500.00")), QVariant(QStringLiteral("25.00")),
-                                      QVariant(QStringLiteral("500.00")), QVariant(QStringLiteral("CLIENTE"))}) {
-                venda.addBindValue(v);
-            }
-            executar(venda);
+            Executar(venda, {idVenda, BenchCliente, BenchVendedor, hoje, agora, total, total,
+                             QStringLiteral("25.00"), total, QStringLiteral("CLIENTE")});
+            QVariantList itens, itensMov;
             for (int p = 1; p <= BenchItens; ++p) {
-                itemVenda.addBindValue(novoId(QStringLiteral("itens_vendas")));
-                itemVenda.addBindValue(idVenda);
-                itemVenda.addBindValue(p);
-                itemVenda.addBindValue(p);
-                itemVenda.addBindValue(QStringLiteral("PRODUTO %1").arg(p));
-                itemVenda.addBindValue(dez);
-                itemVenda.addBindValue(dez);
-                itemVenda.addBindValue(dez);
-                itemVenda.addBindValue(hoje);
-                executar(itemVenda);
+                itens << chaves.at(QStringLiteral("itens_vendas")).at(p - 1) << idVenda << p << p
+                      << QStringLiteral("PRODUTO %1").arg(p) << dez << dez << dez << hoje;
+                itensMov << chaves.at(QStringLiteral("itens")).at(p - 1) << idMov << p << p << dez << dez
+                         << QStringLiteral("0.17") << QStringLiteral("0.76");
             }
-            cancelar.addBindValue(idVenda);
-            executar(cancelar);
-            const qint64 idMov = novoId(QStringLiteral("movimentacao"));
-            for (const QVariant &v : {QVariant(idMov), QVariant(idVenda), QVariant(BenchCliente), QVariant(hoje),
-                                      QVariant(agora), QVariant(hoje), QVariant(agora),
-                                      QVariant(QStringLiteral("500.00")), QVariant(QStringLiteral("500.00"))}) {
-                mov.addBindValue(v);
-            }
-            executar(mov);
-            for (int p = 1; p <= BenchItens; ++p) {
-                itemMov.addBindValue(novoId(QStringLiteral("itens")));
-                itemMov.addBindValue(idMov);
-                itemMov.addBindValue(p);
-                itemMov.addBindValue(p);
-                itemMov.addBindValue(dez);
-                itemMov.addBindValue(dez);
-                itemMov.addBindValue(QStringLiteral("0.17"));
-                itemMov.addBindValue(QStringLiteral("0.76"));
-                executar(itemMov);
-            }
-            const qint64 idConta = novoId(QStringLiteral("contas"));
-            for (const QVariant &v :
-                 {QVariant(idConta), QVariant(idMov), QVariant(BenchCliente), QVariant(historico), QVariant(momento),
-                  QVariant(hoje), QVariant(momento), QVariant(QStringLiteral("500.00")),
-                  QVariant(QStringLiteral("500.00")), QVariant(momento)}) {
-                conta.addBindValue(v);
-            }
-            executar(conta);
-            for (const QVariant &v : {QVariant(momento), QVariant(momento), QVariant(QStringLiteral("500.00")),
-                                      QVariant(historico), QVariant(QString::number(idConta))}) {
-                livro.addBindValue(v);
-            }
-            executar(livro);
-            for (const QVariant &v :
-                 {QVariant(novoId(QStringLiteral("comissoes"))), QVariant(idConta), QVariant(BenchVendedor),
-                  QVariant(hoje), QVariant(historico), QVariant(QStringLiteral("25.00"))}) {
-                comissao.addBindValue(v);
-            }
-            executar(comissao);
-            trava.addBindValue(idVenda);
-            executar(trava);
-            for (const QVariant &v :
-                 {QVariant(BenchCliente), QVariant(QDate(hoje.year(), hoje.month(), hoje.daysInMonth())), QVariant(500),
-                  QVariant(idVenda)}) {
-                pontos.addBindValue(v);
-            }
-            executar(pontos);
+            Executar(itemVenda, itens);
+            Executar(mov, {idMov, idVenda, BenchCliente, hoje, agora, hoje, agora, total, total});
+            Executar(itemMov, itensMov);
+            Executar(conta, {idConta, idMov, BenchCliente, historico, momento, hoje, momento, total, total, momento});
+            Executar(livro, {momento, momento, total, historico, QString::number(idConta)});
+            Executar(comissao, {chaves.at(QStringLiteral("comissoes")).first(), idConta, BenchVendedor, hoje,
+                                historico, QStringLiteral("25.00")});
+            Executar(pontos,
+                     {BenchCliente, QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), 500, idVenda});
             g_dm->ZConnection->Commit();
         } catch (const Exception &e) {
             g_dm->ZConnection->Rollback();
