@@ -123,6 +123,7 @@
 #include "relations/ui/UrptProspeccao.h"
 #include "relations/ui/UrptComprovanteEntregaParcial.h"
 #include "relations/ui/uFrmControle.h"
+#include "sales/PrerequisitosNFCe.h"
 #include "sales/uVenda.h"
 #include "sales/ui/UfrmDevolucao.h"
 #include "sales/ui/UDocumentosVenda.h"
@@ -904,6 +905,10 @@ void RegistrarTelas(TMenuPrincipal &m)
     // The POS terminals list: from its menu item and from the SAT tab of the settings.
     Tela<TlstMaquinetaPOS>(m, "MaquinetasPOS1");
     TfrmConfiguracoes::AbrirCadastroMaquinetas = [] { MDI.CriaForm<TlstMaquinetaPOS>(); };
+    // The check the counter makes at a first NFC-e, shown when the settings turn NFC-e on.
+    TfrmConfiguracoes::PendenciasNFCe = [](TConexao &c) {
+        return PrerequisitosNFCe::Mensagem(PrerequisitosNFCe::Pendencias(c, Empresa));
+    };
     Modal(m, "Backup1", [&m](QWidget *pai) { return std::make_unique<TfrmBackup>(&m.ConexaoAtual(), pai); });
     Tela<TfrmRestore>(m, "Restore1", [&m] { return new TfrmRestore(&m.ConexaoAtual()); });
     Modal(m, "Sobre1", [](QWidget *pai) { return std::make_unique<TfrmSobre>(pai); });

@@ -309,7 +309,7 @@ constexpr TConfigEntry Item(const char *grupo, const char *chave, const char *pa
     X(CEP_Usuario, Item("CEP", "Usuario", "", Texto, "User of the postal-code lookup service, sent with its password as HTTP basic authentication; empty sends none.")) \
     X(CEP_Senha, Item("CEP", "Senha", "", Segredo, "Password of that user.")) \
     X(CEP_TempoLimite, Item("CEP", "TempoLimite", "10", Inteiro, "Seconds a postal-code lookup may take before it gives up.")) \
-    X(internacao_valor_calcao, Item("internacao", "valor_calcao", "700", Decimal, "Deposit asked at a hospitalisation; the hospitalisation record stores the last amount typed.")) \
+    X(internacao_valor_calcao, Item("internacao", "valor_calcao", "0", Decimal, "Deposit proposed for a new hospitalisation: the last amount typed in one; 0 (nothing typed yet) proposes none, and the save asks for it.")) \
     X(importacaoNFe_ImpostosDoCadastro, Item("importacaoNFe", "ImpostosDoCadastro", "S", Codigo, "Last choice of \"Imp. do cadastro\" (\"[S] Sim\" or \"[N] Não\") when importing a supplier's NF-e: the taxes come from the product's record or from the file.")) \
     X(GerencialProdutos_Acao, Item("GerencialProdutos", "Acao", "0", Texto, "Last action of the product management tool (\"Somar\" or \"Substituir\").")) \
     X(lstMovimentacao_cbNatop_index, Item("lstMovimentacao", "cbNatop_index", "0", Inteiro, "Last nature-of-operation filter of the note list.")) \

@@ -50,20 +50,21 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
         if (CfgInt(conexao, Cfg::NFe_TipoCertificado) == 0) {
             const QString arquivo = CfgText(conexao, Cfg::NFe_CaminhoCertificado).trimmed();
             if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
-                p << QStringLiteral("informar o arquivo do certificado digital A1 e a sua senha");
+                p << QStringLiteral(
+                    "informar o arquivo do certificado digital A1 e a sua senha (Configurações Livres, NFe)");
             }
         } else if (CfgText(conexao, Cfg::NFe_numeroSerieCertificado).trimmed().isEmpty()) {
-            p << QStringLiteral("escolher o certificado digital (número de série)");
+            p << QStringLiteral("escolher o certificado digital pelo número de série (Configurações Livres, NFe)");
         }
         if (CfgCscNFCe(conexao, empresa.CSC).trimmed().isEmpty()) {
-            p << QStringLiteral("informar o CSC (código de segurança do contribuinte)");
+            p << QStringLiteral("informar o CSC, código de segurança do contribuinte (Configurações, NF-e)");
         }
         if (empresa.IdToken.trimmed().isEmpty()) {
-            p << QStringLiteral("informar o identificador do CSC (Id Token)");
+            p << QStringLiteral("informar o identificador do CSC, o Id Token (Configurações, NF-e)");
         }
     }
     if (empresa.Ambiente != 1 && empresa.Ambiente != 2) {
-        p << QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)");
+        p << QStringLiteral("escolher o ambiente: produção ou homologação (Configurações, NF-e)");
     }
     const int natOp = CfgInt(conexao, Cfg::NFCe_natOp);
     if (natOp <= 0 ||
@@ -101,9 +102,9 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
                                                  {});
         const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
         if (n == 1) {
-            p << QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo");
+            p << QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo (cadastro do produto)");
         } else if (n > 1) {
-            p << QStringLiteral("informar o CFOP da NFC-e de %1 produtos ativos").arg(n);
+            p << QStringLiteral("informar o CFOP da NFC-e de %1 produtos ativos (cadastro do produto)").arg(n);
         }
     }
     return p;

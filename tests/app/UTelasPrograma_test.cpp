@@ -8,6 +8,7 @@
 #include "clinic/ui/uFmdLotes.h"
 #include "clinic/ui/uLstExames.h"
 #include "clinic/ui/uLstLotes.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UDataSet.h"
 #include "core/IFieldBinding.h"
 #include "core/ui/ButtonEditEx.h"
@@ -38,10 +39,12 @@
 #include "relations/ui/UrptProcessos.h"
 #include "sales/ui/UDocumentosVenda.h"
 #include "sales/ui/UfmdVendas.h"
+#include "shell/ui/UfrmConfiguracoes.h"
 #include "stock/UMovimentoEstoque.h"
 #include "stock/ui/UfrmAjuste.h"
 #include "stock/ui/UfrmAjusteItem.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
@@ -489,6 +492,22 @@ TEST_F(GanchosTest, EveryHookOfTheTableUnboundSaysSoInsteadOfFailing)
         if (auto *a = Tela<TfrmAgendaServ>()) {
             a->btnRapClick();
         }
+        return dito();
+    });
+    estatico("TfrmConfiguracoes::PendenciasNFCe", TfrmConfiguracoes::PendenciasNFCe, [this, dito] {
+        // A company the settings save as it is; "Usar NFC-e" turned on there.
+        Exec(QStringLiteral("REPLACE INTO cidades (codCidade, cidade, uf) VALUES ('3550308', 'SAO PAULO', 'SP')"));
+        Exec(QStringLiteral("UPDATE empresa SET codCidade = '3550308', cidade = 'SAO PAULO', uf = 'SP'"));
+        dm->ZConnection->Commit();
+        presenter->passwords = {GetDailySupportPassword()};
+        Menu("Configuracoes1");
+        if (auto *cfg = Tela<TfrmConfiguracoes>()) {
+            if (auto *nfce = cfg->findChild<QCheckBox *>(QStringLiteral("cbNFCe"))) {
+                nfce->setChecked(true);
+            }
+            cfg->Salvar();
+        }
+        SetCfgBool(*dm->ZConnection, Cfg::NFCe_ativado, false, true);
         return dito();
     });
     estatico("TfrmPrincipal::LerPessoaOperador", TfrmPrincipal::LerPessoaOperador, [this, dito] {

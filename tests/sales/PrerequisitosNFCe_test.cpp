@@ -66,7 +66,7 @@ TEST_F(PrerequisitosNFCeTest, NadaConfiguradoDaUmaMensagemComTudoQueFalta)
     const QStringList p = Pendencias({1, 2, 3});
     EXPECT_EQ(p, (QStringList{
                      QStringLiteral("escolher o emissor da NFC-e: Próprio, UniNFe ou Monitor (Configurações, NF-e)"),
-                     QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)"),
+                     QStringLiteral("escolher o ambiente: produção ou homologação (Configurações, NF-e)"),
                      QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)"),
                      QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: 1 - RACAO 10KG, 2 - PETISCO"),
                  }));
@@ -80,15 +80,16 @@ TEST_F(PrerequisitosNFCeTest, NadaConfiguradoDaUmaMensagemComTudoQueFalta)
     SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
     SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
     SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
-    EXPECT_EQ(Pendencias({1, 2, 3}),
-              (QStringList{
-                  QStringLiteral("informar o arquivo do certificado digital A1 e a sua senha"),
-                  QStringLiteral("informar o CSC (código de segurança do contribuinte)"),
-                  QStringLiteral("informar o identificador do CSC (Id Token)"),
-                  QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)"),
-                  QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)"),
-                  QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: 1 - RACAO 10KG, 2 - PETISCO"),
-              }));
+    EXPECT_EQ(
+        Pendencias({1, 2, 3}),
+        (QStringList{
+            QStringLiteral("informar o arquivo do certificado digital A1 e a sua senha (Configurações Livres, NFe)"),
+            QStringLiteral("informar o CSC, código de segurança do contribuinte (Configurações, NF-e)"),
+            QStringLiteral("informar o identificador do CSC, o Id Token (Configurações, NF-e)"),
+            QStringLiteral("escolher o ambiente: produção ou homologação (Configurações, NF-e)"),
+            QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)"),
+            QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: 1 - RACAO 10KG, 2 - PETISCO"),
+        }));
 }
 
 TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
@@ -107,14 +108,15 @@ TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
         {"emissor desconhecido", [&] { SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 7); },
          "escolher o emissor da NFC-e: Próprio, UniNFe ou Monitor (Configurações, NF-e)"},
         {"arquivo do certificado sumiu", [&] { QFile::remove(certificado); },
-         "informar o arquivo do certificado digital A1 e a sua senha"},
+         "informar o arquivo do certificado digital A1 e a sua senha (Configurações Livres, NFe)"},
         {"certificado do repositório sem número de série", [&] { SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 1); },
-         "escolher o certificado digital (número de série)"},
+         "escolher o certificado digital pelo número de série (Configurações Livres, NFe)"},
         {"sem CSC", [&] { SetCfgText(*conexao, Cfg::NFCe_CSC, QString()); },
-         "informar o CSC (código de segurança do contribuinte)"},
-        {"sem Id Token", [&] { empresa.IdToken.clear(); }, "informar o identificador do CSC (Id Token)"},
+         "informar o CSC, código de segurança do contribuinte (Configurações, NF-e)"},
+        {"sem Id Token", [&] { empresa.IdToken.clear(); },
+         "informar o identificador do CSC, o Id Token (Configurações, NF-e)"},
         {"ambiente desconhecido", [&] { empresa.Ambiente = 3; },
-         "escolher o ambiente: produção ou homologação (cadastro da empresa)"},
+         "escolher o ambiente: produção ou homologação (Configurações, NF-e)"},
         {"natureza de operação apagada", [&] { Exec(QStringLiteral("DELETE FROM nat_op WHERE idNatOp = 5")); },
          "escolher a natureza de operação da NFC-e (Configurações, NF-e)"},
         {"produto sem CFOP", [&] { Exec(QStringLiteral("UPDATE produtos SET codCfop = ' ' WHERE idProduto = 3")); },
@@ -151,13 +153,13 @@ TEST_F(PrerequisitosNFCeTest, SemVendaContaOsProdutosAtivosSemCfop)
     SetCfgBool(*conexao, Cfg::NFCe_ativado, false);
     EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
               (QStringList{QStringLiteral("ligar a opção \"Usar NFC-e\" (Configurações, NF-e)"),
-                           QStringLiteral("informar o CFOP da NFC-e de 2 produtos ativos")}));
+                           QStringLiteral("informar o CFOP da NFC-e de 2 produtos ativos (cadastro do produto)")}));
     SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
     EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
-              QStringList{QStringLiteral("informar o CFOP da NFC-e de 2 produtos ativos")});
+              QStringList{QStringLiteral("informar o CFOP da NFC-e de 2 produtos ativos (cadastro do produto)")});
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 1"));
     EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
-              QStringList{QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo")});
+              QStringList{QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo (cadastro do produto)")});
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5405' WHERE idProduto = 2"));
     EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa), QStringList());
 }

@@ -9,6 +9,7 @@
 #include "core/UGancho.h"
 #include "core/Exception.h"
 #include "core/FileUtils.h"
+#include "core/UCatalogoConfig.h"
 #include "core/ui/TextHelpersWidgets.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
@@ -240,8 +241,28 @@ bool TfrmConfiguracoes::Salvar()
         return false;
     }
     AtualizarEmpresaGlobal(*m_mestre);
+    avisarPendenciasNFCe();
     close();
     return true;
+}
+
+void TfrmConfiguracoes::avisarPendenciasNFCe()
+{
+    try {
+        if (!CfgBool(*m_conexao, Cfg::NFCe_ativado)) {
+            return;
+        }
+        if (!PendenciasNFCe) {
+            AvisarGanchoAusente(QStringLiteral("A verificação do que falta para a NFC-e"), UfraConfig_Titulo);
+            return;
+        }
+        const QString mensagem = PendenciasNFCe(*m_conexao);
+        if (!mensagem.isEmpty()) {
+            ShowMessageBox(mensagem, UfraConfig_Titulo, MsgFlags::Warning);
+        }
+    } catch (const Exception &e) {
+        ShowMessageBox(e.message(), UfraConfig_Titulo, MsgFlags::Error);
+    }
 }
 
 void TfrmConfiguracoes::Cancelar()

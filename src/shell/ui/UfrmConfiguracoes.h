@@ -54,6 +54,11 @@ public:
 
     // Opens the POS terminals list (a registries screen, so bound by the table of screens).
     static inline std::function<void()> AbrirCadastroMaquinetas;
+    // What a first NFC-e still lacks, as the one message the counter gives (empty: nothing
+    // missing). A save that leaves "Usar NFC-e" on shows it, so a shop turning NFC-e on learns the
+    // rest at once instead of at its first sale. The sales engine answers, so the table of
+    // screens binds it.
+    static inline std::function<QString(TConexao &)> PendenciasNFCe;
     // The dialog seams of the tabs (UfraConfigComum.h), by the names the screen gives them.
     static inline auto &EscolherPasta = TDialogosConfiguracao::EscolherPasta;
     static inline auto &EscolherArquivo = TDialogosConfiguracao::EscolherArquivo;
@@ -68,6 +73,7 @@ protected:
 
 private:
     void carregar();
+    void avisarPendenciasNFCe();
     QList<TAbaConfiguracao *> abas() const;
 
     TConexao *m_conexao = nullptr;

@@ -2,29 +2,15 @@
 // password to confirm it is him, the new settings password twice. Opened from the users screen.
 #pragma once
 
-#include <QWidget>
+#include "shell/ui/UfrmNovaSenha.h"
 
-class QLineEdit;
-class QPushButton;
-class TUserControl;
-
-class TfrmSenhaConfiguracoes : public QWidget
+class TfrmSenhaConfiguracoes : public TfrmNovaSenha
 {
     Q_OBJECT
 public:
     explicit TfrmSenhaConfiguracoes(TUserControl *userControl = nullptr, QWidget *parent = nullptr);
 
-public slots:
-    void Confirmar();
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    TUserControl *m_uc;
-    QLineEdit *edtSenhaOperador;
-    QLineEdit *edtSenhaNova;
-    QLineEdit *edtConfirmaSenha;
-    QPushButton *btnOk;
-    QPushButton *btnCancelar;
+    QString Impedimento() const override;
+    TReturnBoolean Gravar(const QString &senha, const QString &nova) override;
 };

@@ -1,29 +1,15 @@
 // The password change of the logged-in operator: the current password, the new one twice.
 #pragma once
 
-#include <QWidget>
+#include "shell/ui/UfrmNovaSenha.h"
 
-class QLineEdit;
-class QPushButton;
-class TUserControl;
-
-class TfrmTrocaSenha : public QWidget
+class TfrmTrocaSenha : public TfrmNovaSenha
 {
     Q_OBJECT
 public:
     explicit TfrmTrocaSenha(TUserControl *userControl = nullptr, QWidget *parent = nullptr);
 
-public slots:
-    void Confirmar();
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    TUserControl *m_uc;
-    QLineEdit *edtSenhaAtual;
-    QLineEdit *edtNovaSenha;
-    QLineEdit *edtConfirmaSenha;
-    QPushButton *btnOk;
-    QPushButton *btnCancelar;
+    QString Impedimento() const override;
+    TReturnBoolean Gravar(const QString &senha, const QString &nova) override;
 };

@@ -51,7 +51,7 @@ TEST_F(FchInternacaoTest, TheChecksBeforeSavingInOrderWithTheirFocus)
     ASSERT_NE(nullptr, f);
     f->Execute(&lista, new TInternacaoDto);
     EXPECT_EQ(1, f->cbStatus->currentIndex()) << "a new stay is pending";
-    EXPECT_EQ(700.0, f->edtValorCalcao->Value());
+    EXPECT_EQ(0.0, f->edtValorCalcao->Value()) << "no deposit the shop never typed";
     struct Caso
     {
         int status;

@@ -72,14 +72,14 @@ TEST_F(FchRapTeste, HourListsAndTheLayoutFollowTheServiceKind)
     EXPECT_FALSE(i->liHrEntrega->isHidden());
     EXPECT_TRUE(i->lgCalcao->isHidden());
 
-    // Hospitalisation: no employee, the deposit group with the default deposit, quantity fixed.
+    // Hospitalisation: no employee, the deposit group with no deposit until the shop types one, quantity fixed.
     escolhas = {QStringLiteral("102")};
     i->edtProdutoPropertiesButtonClick();
     EXPECT_TRUE(i->liFuncionario->isHidden());
     EXPECT_FALSE(i->lgCalcao->isHidden());
     EXPECT_FALSE(i->lgValores->isHidden());
     EXPECT_TRUE(i->edtQuantidade->ReadOnlyEx());
-    EXPECT_EQ(i->edtValorCalcao->Value(), 700.0);
+    EXPECT_EQ(i->edtValorCalcao->Value(), 0.0);
 }
 
 TEST_F(FchRapTeste, TheChecksInTheirOrder)

@@ -32,6 +32,7 @@
 #include "devices/Blo.ConfigSAT.h"
 #include "devices/Dto.SAT.h"
 #include "devices/UMiniImpressora.h"
+#include "devices/ui/UfrmBatimentoCaixa.h"
 #include "devices/ui/UfrmSangria.h"
 #include "fiscal/UEmissorACBrNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
@@ -76,6 +77,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <deque>
+#include <functional>
 
 namespace Teste_UfrmVendaBalcao {
 
@@ -1921,6 +1925,161 @@ TEST_F(FuncoesADMTest, AFailedPostingKeepsTheDialogOpenWithWhatWasTyped)
     EXPECT_EQ(Textos(), QStringList{QStringLiteral(
                             "TfrmSangria.BtnOkClick\rTControleCaixa.LancaSuprimentoSangria\rImpressora desligada")});
     EXPECT_EQ(presenter->shown.value(0).caption, QStringLiteral("Suprimento"));
+}
+
+// A day at the counter with the blind count: a cash sale, a sale on term (crediário) and a boleto
+// sale, each closed with F6 in the close-sale dialog; the register's close asks the count for the
+// cash alone, the drawer matches, and the cash book of the session holds the cash that came in and
+// went to the safe, nothing of the two receivables and no surplus or shortage.
+TEST_F(FuncoesADMTest, TheBlindCountAfterCashTermAndBoletoSalesBooksOnlyTheCash)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
+                        "('04', 'CREDIARIO', 'N', 0, 5), ('05', 'BOLETO', 'N', 0, 15)"));
+    Exec(QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                        "('BE', 'SOBRA DE CAIXA', 'L', 'C'), ('BS', 'FALTA DE CAIXA', 'L', 'D')"));
+    struct Limpeza
+    {
+        ~Limpeza()
+        {
+            Exec(QStringLiteral("DELETE FROM contas WHERE codTipoPg IN ('04', '05')"));
+            Exec(QStringLiteral("DELETE FROM tipo_pg WHERE codTipoPg IN ('04', '05')"));
+            Config(Cfg::InfoGeral_BatimentoDoCaixa, false);
+        }
+    } limpeza;
+    Config(Cfg::InfoGeral_codContasCaixaBatEntrada, "BE");
+    Config(Cfg::InfoGeral_codContasCaixaBatSaida, "BS");
+    Config(Cfg::InfoGeral_BatimentoDoCaixa, true);
+    Config(Cfg::InfoGeral_InformarMotivoDiferenca, true);
+    Config(Cfg::InfoGeral_ControleDoCaixa, true);
+    Exec(QStringLiteral("DELETE FROM entrada_operadores"));
+    // The register opened, sold at and closed on the one clock, as a day at the counter runs.
+    TControleCaixa::GetInstance()->Relogio = nullptr;
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    TfrmVendaBalcao::ExecutarLancamento = [](TfrmLancamentoCaixa &) { return int(QDialog::Rejected); };
+    presenter->answers = {MsgResult::No}; // "Deseja fazer o suprimento?"
+    Entrada(f, "AberturadeCaixa1");
+    ASSERT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA ABERTO")) << Textos().join(QLatin1Char('|')).toStdString();
+
+    // Each sale: ten units of 4,00, paid in the dialog as the operator types it.
+    struct Venda
+    {
+        const char *nome;
+        const char *prazo; // the term row's payment type; null: the cash box
+    };
+    const Venda vendas[] = {{"cash", nullptr}, {"on term", "CREDIARIO"}, {"boleto", "BOLETO"}};
+    for (const Venda &v : vendas) {
+        SCOPED_TRACE(v.nome);
+        Entrar(f->edtLancamento, QStringLiteral("10*789"));
+        ASSERT_EQ(f->LabelTotal->text(), QStringLiteral("40,00"));
+        bool pago = false;
+        TfrmVendaBalcao::ExecutarFechamento = [&](TfrmFinalizaVendaBalcao &d) {
+            d.show();
+            const auto digitar = [](QLineEdit *e, const QString &texto) {
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, texto);
+            };
+            if (v.prazo) {
+                digitar(d.edtValRec[0], QStringLiteral("0"));
+                const int tipo = d.cbTipoPG[0]->findText(QString::fromLatin1(v.prazo), Qt::MatchContains);
+                EXPECT_GE(tipo, 0) << v.prazo;
+                d.cbTipoPG[0]->setCurrentIndex(tipo);
+                digitar(d.edtValPrazo[0], QStringLiteral("40,00"));
+            } else {
+                digitar(d.edtValRec[0], QStringLiteral("40,00"));
+            }
+            EXPECT_EQ(d.edtTroco->text(), QStringLiteral("0,00"));
+            QTest::mouseClick(d.BtnPagar, Qt::LeftButton);
+            pago = d.result() == QDialog::Accepted;
+            return d.result();
+        };
+        presenter->shown.clear();
+        presenter->defaultAnswer = MsgResult::No; // no receipt, no promissory note
+        presenter->answers = {MsgResult::Yes};    // "Deseja pagar?"
+        f->edtLancamento->setFocus();
+        QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+        EXPECT_TRUE(pago) << Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 0) << Textos().join(QLatin1Char('|')).toStdString();
+    }
+    presenter->defaultAnswer = MsgResult::Ok;
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 3);
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', codTipoPg, status, "
+                                                        "valor) ORDER BY codTipoPg SEPARATOR '|') FROM contas "
+                                                        "WHERE tipo = 'C'"))
+                  .toString(),
+              QStringLiteral("01 P 40.00|04 A 40.00|05 A 40.00"));
+
+    // The close: the count, then the whole drawer to the safe.
+    QStringList pedidos;
+    bool sangrou = false;
+    std::deque<std::function<void(QWidget *)>> respostas;
+    respostas.push_back([&pedidos](QWidget *w) {
+        auto *b = qobject_cast<TfrmBatimentoCaixa *>(w);
+        if (!b) {
+            ADD_FAILURE() << "not the count: " << w->objectName().toStdString();
+            w->close();
+            return;
+        }
+        TBatimentoCaixaModel *m = b->cdsBatimentoCaixa;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            pedidos << m->index(r, TBatimentoCaixaModel::colCodTipoPg).data().toString();
+            m->setData(m->index(r, TBatimentoCaixaModel::colValorInformado),
+                       r == 0 ? QStringLiteral("40,00") : QStringLiteral("0,00"));
+        }
+        for (int i = 0; i < 3 && b->isVisible(); ++i) {
+            QTest::mouseClick(b->BtnSalvar, Qt::LeftButton);
+        }
+        if (b->isVisible()) {
+            ADD_FAILURE() << "the count stayed open";
+            b->reject();
+        }
+    });
+    respostas.push_back([&sangrou](QWidget *w) {
+        auto *s = qobject_cast<TfrmSangria *>(w);
+        if (!s) {
+            ADD_FAILURE() << "not the withdrawal: " << w->objectName().toStdString();
+            w->close();
+            return;
+        }
+        EXPECT_EQ(s->ValorTotal, Currency(40));
+        QTest::mouseClick(s->BtnOk, Qt::LeftButton);
+        sangrou = true;
+    });
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&respostas] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->property("batimentoRespondida").toBool() || respostas.empty()) {
+            return;
+        }
+        modal->setProperty("batimentoRespondida", true);
+        auto r = std::move(respostas.front());
+        respostas.pop_front();
+        r(modal);
+    });
+    vigia.start();
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes}; // "Deseja executar o fechamento do caixa?"
+    Entrada(f, "FechamentodeCaixa1");
+    vigia.stop();
+    EXPECT_TRUE(sangrou) << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->lblAviso->text(), QStringLiteral("CAIXA FECHADO")) << Textos().join(QLatin1Char('|')).toStdString();
+    // Asked for the cash only; the term and the boleto are receivables, the card type too.
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("01")});
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM livro_caixa WHERE codContasCaixa IN ('BE', 'BS')"), 0);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM livro_caixa WHERE codTipoPg IN ('04', '05')"), 0);
+    // The cash book of the register: the 40,00 that came in is the 40,00 counted, and went to the safe.
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CONCAT_WS('|', SUM(IF(tipo = 'C', valor, 0)), "
+                                                        "SUM(IF(tipo = 'D', valor, 0))) FROM livro_caixa WHERE "
+                                                        "idCaixa = 1"))
+                  .toString(),
+              QStringLiteral("40.00|40.00"));
+    EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT CAST(SUM(valor) AS CHAR) FROM livro_caixa WHERE "
+                                                        "idCaixa = 2 AND tipo = 'C'"))
+                  .toString(),
+              QStringLiteral("40.00"));
 }
 
 } // namespace Teste_UfrmVendaBalcao

@@ -95,6 +95,7 @@ protected:
             delete tela.data();
         }
         TfrmConfiguracoes::ExecutarPesquisa = nullptr;
+        TfrmConfiguracoes::PendenciasNFCe = nullptr;
         TfrmConfiguracoes::EscolherArquivo = nullptr;
         TfrmConfiguracoes::EscolherPasta = nullptr;
         if (dm && dm->ZConnection->Connected()) {
@@ -390,8 +391,16 @@ TEST_F(ConfiguracoesTest, ValuesLandInTheirStores)
     Escolhe("cbNatOp", QStringLiteral("[7]  VENDA"));
     Escolhe("cbAmbiente", QStringLiteral("[2] Homologação"));
     Digita("edtCSC", QStringLiteral("CSC-SECRETO"));
+    // NFC-e turned on: the save asks what a first NFC-e still lacks, after the commit.
+    int verificadas = 0;
+    TfrmConfiguracoes::PendenciasNFCe = [&verificadas](TConexao &c) {
+        ++verificadas;
+        EXPECT_TRUE(CfgBool(c, Cfg::NFCe_ativado));
+        return QString();
+    };
 
     ASSERT_TRUE(tela->Salvar()) << presenter->lastText().toStdString();
+    EXPECT_EQ(1, verificadas);
     EXPECT_TRUE(presenter->shown.isEmpty()) << presenter->lastText().toStdString();
     ProcessarFechamento();
     EXPECT_TRUE(tela.isNull());
