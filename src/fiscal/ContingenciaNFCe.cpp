@@ -77,10 +77,21 @@ TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, 
     }
     TRaizXML raiz(conexao, emissor.GetACBrNFe());
     raiz.SetMovimentacao(idMovimentacao);
-    raiz.SetContingencia(dhCont, justificativa);
     try {
         TUnidadeTrabalho unidade(conexao);
         QSqlQuery q(conexao.Db());
+        // The contingency is entered no later than the note it covers is issued (dhEmi).
+        q.prepare(QStringLiteral("SELECT dtEmissao, hrEmissao FROM movimentacao WHERE idMovimentacao = :id"));
+        q.bindValue(QStringLiteral(":id"), idMovimentacao);
+        ContingenciaNFCe_Executar(q);
+        QDateTime entrada = dhCont;
+        if (q.next()) {
+            const QDateTime emissao(q.value(0).toDate(), q.value(1).toTime());
+            if (emissao.isValid() && emissao < entrada) {
+                entrada = emissao;
+            }
+        }
+        raiz.SetContingencia(entrada, justificativa);
         q.prepare(QStringLiteral("UPDATE movimentacao SET tpEmissao = '9' WHERE idMovimentacao = :id"));
         q.bindValue(QStringLiteral(":id"), idMovimentacao);
         ContingenciaNFCe_Executar(q);

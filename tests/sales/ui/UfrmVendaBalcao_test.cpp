@@ -1571,6 +1571,8 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
                     .match(campo("dhCont"))
                     .hasMatch())
         << campo("dhCont").toStdString();
+    EXPECT_LE(QDateTime::fromString(campo("dhCont"), Qt::ISODate), QDateTime::fromString(campo("dhEmi"), Qt::ISODate))
+        << "the contingency entered before the note is issued";
     const QString xJust = campo("xJust");
     EXPECT_GE(xJust.size(), 15) << xJust.toStdString();
     EXPECT_LE(xJust.size(), 256);
