@@ -144,7 +144,7 @@ QList<TPendente> Pendentes(TConexao &conexao)
     QSqlQuery q(conexao.Db());
     q.prepare(QStringLiteral("SELECT m.idMovimentacao, m.chaveNFe, m.dtEmissao, m.hrEmissao FROM movimentacao m "
                              "JOIN nfe_envios e ON e.chaveNFe = m.chaveNFe WHERE m.tpNota = 'NFCe' AND "
-                             "m.tpEmissao = '9' AND m.stMov = 'E' ORDER BY m.idMovimentacao"));
+                             "m.tpEmissao = '9' AND COALESCE(m.stMov, '') <> 'C' ORDER BY m.idMovimentacao"));
     ContingenciaNFCe_Executar(q);
     while (q.next()) {
         TPendente p;
@@ -188,7 +188,7 @@ TTransmissao Transmitir(TEmissorNFe &emissor, TConexao &conexao, const std::func
             // One workstation at a time per note: another one sending it now holds its row.
             QSqlQuery q(conexao.Db());
             q.prepare(QStringLiteral("SELECT idMovimentacao FROM movimentacao WHERE idMovimentacao = :id AND "
-                                     "stMov = 'E' AND chaveNFe = :chave FOR UPDATE SKIP LOCKED"));
+                                     "COALESCE(stMov, '') <> 'C' AND chaveNFe = :chave FOR UPDATE SKIP LOCKED"));
             q.bindValue(QStringLiteral(":id"), p.IdMovimentacao);
             q.bindValue(QStringLiteral(":chave"), p.Chave);
             ContingenciaNFCe_Executar(q);
@@ -213,6 +213,12 @@ TTransmissao Transmitir(TEmissorNFe &emissor, TConexao &conexao, const std::func
             }
             autorizada = emissor.AutorizadaPelaChave(p.Chave);
             if (autorizada) {
+                // A sale whose movement was not put in effect when the note was issued (its stock
+                // write failed) is put in effect now, with the end of the mark.
+                q.prepare(QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = :id AND "
+                                         "COALESCE(stMov, '') <> 'E'"));
+                q.bindValue(QStringLiteral(":id"), p.IdMovimentacao);
+                ContingenciaNFCe_Executar(q);
                 TEmissorNFe::EncerrarEnvio(conexao, p.Chave);
                 unidade.Manter();
             } else {

@@ -43,7 +43,8 @@ struct TEmitida
 TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, const QDateTime &dhCont,
                 const QString &motivo, const std::function<void()> &commit);
 
-// A movement in effect whose NFC-e, issued in contingency, still waits for its authorisation.
+// A movement whose NFC-e, issued in contingency, still waits for its authorisation: in effect,
+// or not yet when its stock write failed after the note was issued (put in effect once authorised).
 struct TPendente
 {
     qint64 IdMovimentacao = 0;

@@ -249,17 +249,21 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
     if (!lida.Existe || (lida.TpNota != QLatin1String("NFe") && lida.TpNota != QLatin1String("NFCe"))) {
         return {};
     }
-    if (lida.StMov == QLatin1String("E")) {
-        // An NFC-e issued in the off-line contingency is in effect and still has to reach the
-        // authority: it goes now with the bytes it was issued with.
+    {
+        // An NFC-e issued in the off-line contingency by the own emitter still has to reach the
+        // authority: it goes now with the bytes it was issued with, never built again.
         bool contingencia = false;
         try {
-            contingencia = lida.TpNota == QLatin1String("NFCe") && ContingenciaNFCe::Pendente(conexao, idMovimentacao);
+            contingencia = lida.TpNota == QLatin1String("NFCe") &&
+                           TEmissorNFeFactory::GetEmissorNFe(conexao) == TTipoEmissorNFe::Proprio &&
+                           ContingenciaNFCe::Pendente(conexao, idMovimentacao);
         } catch (const Exception &) {
         }
         if (contingencia) {
             return UEmissaoNota_TransmitirContingencia(conexao, idMovimentacao, titulo, agora);
         }
+    }
+    if (lida.StMov == QLatin1String("E")) {
         return UEmissaoNota_Parar(QStringLiteral("A NFe/NFCe já foi emitida."), titulo, MsgFlags::Information);
     }
     if (lida.DocProprio != QLatin1String("S")) {

@@ -587,9 +587,11 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
     }
     imprimirVenda(TTipoEmissaoDocumento::NFCe, imprimir, &emissor, tefPendente);
     // The authority answers again: the notes issued in contingency go now, their period warned of.
-    const ContingenciaNFCe::TTransmissao t = ContingenciaNFCe::Transmitir(emissor, fConexao, [this] { commit(); });
-    if (!t.Avisos.isEmpty()) {
-        ShowMessageBox(t.Avisos.join(QStringLiteral("\r")), Titulo, MsgFlags::Warning);
+    if (EmissaoNFCe::ContingenciaPropria(fConexao)) {
+        const ContingenciaNFCe::TTransmissao t = ContingenciaNFCe::Transmitir(emissor, fConexao, [this] { commit(); });
+        if (!t.Avisos.isEmpty()) {
+            ShowMessageBox(t.Avisos.join(QStringLiteral("\r")), Titulo, MsgFlags::Warning);
+        }
     }
     return TFimEmissao::Concluida;
 }
