@@ -234,8 +234,8 @@ TResultado UEmissaoNota_TransmitirContingencia(TConexao &conexao, qint64 idMovim
     }
     TResultado r;
     r.Fim = TFim::Autorizada;
-    r.Chave = emissor->GetACBrNFe()->NotasFiscais.isEmpty() ? QString()
-                                                           : emissor->GetACBrNFe()->NotasFiscais.first().Chave();
+    r.Chave =
+        emissor->GetACBrNFe()->NotasFiscais.isEmpty() ? QString() : emissor->GetACBrNFe()->NotasFiscais.first().Chave();
     return r;
 }
 

@@ -1,10 +1,10 @@
 #include "sales/EmissaoNFCe.h"
 
 #include "core/Exception.h"
-#include "core/UConexao.h"
-#include "core/UUnidadeTrabalho.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/UUnidadeTrabalho.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"

@@ -744,7 +744,8 @@ TEST_F(EmissaoNFCeProprioTest, AContingencyNoteKeepsItsBytesUntilItsOwnAuthorisa
         };
         gravar(c.alcancavel ? alcancavel : tabela);
         const qint64 id = NotaDaVenda(QTime(10, 0));
-        const QString numero = Texto(QStringLiteral("SELECT numNF FROM movimentacao WHERE idMovimentacao = %1").arg(id));
+        const QString numero =
+            Texto(QStringLiteral("SELECT numNF FROM movimentacao WHERE idMovimentacao = %1").arg(id));
         TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
         ASSERT_NE(e, nullptr);
         const auto commit = [this] { TUnidadeTrabalho(*conexao).Confirmar(); };

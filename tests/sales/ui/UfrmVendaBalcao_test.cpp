@@ -40,8 +40,8 @@
 #include "fiscal/UEmissorACBrNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
-#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/UXMLNFe.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/CaixaBalcao.h"
@@ -61,8 +61,8 @@
 
 #include "ImpressaoQt.h"
 #include <QAction>
-#include <QCryptographicHash>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -1502,7 +1502,6 @@ TEST_F(NFCePropriaTest, AnNFCeThatCannotReachTheAuthorityLeavesAPendingSaleFinis
     EXPECT_EQ(daVenda("SELECT COUNT(*) FROM nfe_envios e JOIN movimentacao m ON m.chaveNFe = e.chaveNFe WHERE "
                       "m.idMovimentacao = %1"),
               0);
-
 }
 
 // The same sale with the off-line contingency accepted: the note is issued again with tpEmis 9
@@ -1546,12 +1545,14 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
         SetImpressaoPaginasDANFE({});
         TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
 
-        const qint64 idMov = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao WHERE "
-                                                                       "tpNota = 'NFCe'"))
-                                 .toLongLong();
+        const qint64 idMov =
+            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao WHERE "
+                                                      "tpNota = 'NFCe'"))
+                .toLongLong();
         ASSERT_GT(idMov, 0);
         const QString textos = Textos().join(QLatin1Char('|'));
-        EXPECT_TRUE(textos.contains(QStringLiteral("Deseja emitir a NFC-e em contingência off-line?"))) << textos.toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Deseja emitir a NFC-e em contingência off-line?")))
+            << textos.toStdString();
         EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 0);
         const QString chave =
             UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1 AND "
@@ -1560,7 +1561,8 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
                 .toString();
         ASSERT_EQ(chave.size(), 44) << "in effect, in contingency: " << textos.toStdString();
         EXPECT_EQ(chave.at(34), QLatin1Char('9')) << "the key's emission type";
-        EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"), estoqueAntes - 2);
+        EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"),
+                  estoqueAntes - 2);
         EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
         f->Fechar();
         Processar();
@@ -1571,11 +1573,13 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
                 .toByteArray();
         ASSERT_FALSE(xml.isEmpty());
         QStringList erros;
-        EXPECT_TRUE(TValidadorSchemaNFe::Validar(xml, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
+        EXPECT_TRUE(
+            TValidadorSchemaNFe::Validar(xml, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
             << erros.join(QLatin1Char(' ')).toStdString();
         const auto campo = [&xml](const char *tag) {
-            const QRegularExpression re(QStringLiteral("<%1>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</%1>").arg(QLatin1String(tag)),
-                                        QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpression re(
+                QStringLiteral("<%1>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</%1>").arg(QLatin1String(tag)),
+                QRegularExpression::DotMatchesEverythingOption);
             return re.match(QString::fromUtf8(xml)).captured(1);
         };
         EXPECT_TRUE(xml.contains("Id=\"NFe" + chave.toLatin1() + "\""));
@@ -1584,7 +1588,8 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
                         .match(campo("dhCont"))
                         .hasMatch())
             << campo("dhCont").toStdString();
-        EXPECT_LE(QDateTime::fromString(campo("dhCont"), Qt::ISODate), QDateTime::fromString(campo("dhEmi"), Qt::ISODate))
+        EXPECT_LE(QDateTime::fromString(campo("dhCont"), Qt::ISODate),
+                  QDateTime::fromString(campo("dhEmi"), Qt::ISODate))
             << "the contingency entered before the note is issued";
         const QString xJust = campo("xJust");
         EXPECT_GE(xJust.size(), 15) << xJust.toStdString();
@@ -1603,9 +1608,10 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
         EXPECT_EQ(partes[5].toLower(), QString::fromLatin1(campo("DigestValue").toLatin1().toHex()));
         EXPECT_EQ(partes[6], QStringLiteral("1")) << "token 000001 without its leading zeros";
         const QString semHash = QStringList(partes.mid(0, 7)).join(QLatin1Char('|'));
-        EXPECT_EQ(partes[7].toUpper(),
-                  QString::fromLatin1(
-                      QCryptographicHash::hash((semHash + Empresa.CSC).toUtf8(), QCryptographicHash::Sha1).toHex().toUpper()));
+        EXPECT_EQ(partes[7].toUpper(), QString::fromLatin1(QCryptographicHash::hash((semHash + Empresa.CSC).toUtf8(),
+                                                                                    QCryptographicHash::Sha1)
+                                                               .toHex()
+                                                               .toUpper()));
         // The DANFE NFC-e printed for the customer says what it is.
         ASSERT_EQ(danfes.size(), 1);
         EXPECT_TRUE(danfes[0].contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << danfes[0].toStdString();
