@@ -1387,6 +1387,7 @@ protected:
             SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
             Config(Cfg::NFCe_ativado, false);
             Config(Cfg::NFCe_natOp, "0");
+            Config(Cfg::InfoGeral_tpEmissao, "1");
             Empresa = empresa;
         }
         FechamentoVendaBalcaoTest::TearDown();
@@ -1512,7 +1513,8 @@ TEST_F(NFCePropriaTest, AnNFCeThatCannotReachTheAuthorityLeavesAPendingSaleFinis
 // without leading zeros|SHA-1 in hexadecimal of those parameters followed by the CSC. Once the
 // authority answers, the stock-exit screen's emission, or the counter's next authorised sale,
 // asks by key and sends the very bytes, authorised once with that key; a second workstation then
-// sends nothing.
+// sends nothing. A shop that declared the contingency in the settings ("[9]") gets it at once,
+// with its reason, and nothing is tried first.
 TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheNoteGoesOnceLater)
 {
     REQUIRE_TEST_DB();
@@ -1520,8 +1522,11 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
     {
         const char *nome;
         bool proximaVenda;
+        const char *motivo; // the contingency declared in the settings with this reason: nothing is tried first
     };
-    const Case cases[] = {{"Saída no Estoque", false}, {"próxima venda autorizada", true}};
+    const Case cases[] = {{"Saída no Estoque", false, nullptr},
+                          {"próxima venda autorizada", true, nullptr},
+                          {"contingência nas configurações", false, "Internet da loja fora do ar desde cedo"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);
         TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impSpooler));
@@ -1529,9 +1534,13 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
         SetImpressaoPaginasDANFE([&danfes](const TDocumentoDANFE &doc, const TDestinoDANFE &destino) {
             danfes << UfrmVendaBalcaoTeste_TextoPDF(GerarPDFDANFE(doc, destino.Forma));
         });
-        if (c.proximaVenda) {
+        if (&c != &cases[0]) {
             sefaz = std::make_unique<SefazTeste::Sefaz>();
-            GravarTabela(false);
+            GravarTabela(c.motivo != nullptr);
+        }
+        if (c.motivo) {
+            Config(Cfg::InfoGeral_tpEmissao, "9");
+            SetCfgText(*dm->ZConnection, Cfg::InfoGeral_motivoContingencia, QString::fromUtf8(c.motivo), true);
         }
         const int estoqueAntes = Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789");
         TfrmVendaBalcao *f = Abrir();
@@ -1542,6 +1551,7 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
         // "Deseja pagar?", "Deseja Imprimir o comprovante?", the contingency: yes.
         presenter->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
         f->FinalizarVenda();
+        Config(Cfg::InfoGeral_tpEmissao, "1");
         SetImpressaoPaginasDANFE({});
         TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
 
@@ -1551,9 +1561,9 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
                 .toLongLong();
         ASSERT_GT(idMov, 0);
         const QString textos = Textos().join(QLatin1Char('|'));
-        EXPECT_TRUE(textos.contains(QStringLiteral("Deseja emitir a NFC-e em contingência off-line?")))
+        EXPECT_EQ(textos.contains(QStringLiteral("Deseja emitir a NFC-e em contingência off-line?")), !c.motivo)
             << textos.toStdString();
-        EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), 0);
+        EXPECT_EQ(sefaz->servidor.Pedidos().size(), 0) << "nothing left the shop";
         const QString chave =
             UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1 AND "
                                                       "stMov = 'E' AND tpEmissao = '9'")
@@ -1592,6 +1602,9 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
                   QDateTime::fromString(campo("dhEmi"), Qt::ISODate))
             << "the contingency entered before the note is issued";
         const QString xJust = campo("xJust");
+        if (c.motivo) {
+            EXPECT_EQ(xJust, QString::fromUtf8(c.motivo));
+        }
         EXPECT_GE(xJust.size(), 15) << xJust.toStdString();
         EXPECT_LE(xJust.size(), 256);
         const QString qr = campo("qrCode");
