@@ -81,7 +81,8 @@ TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, 
         TUnidadeTrabalho unidade(conexao);
         QSqlQuery q(conexao.Db());
         // The contingency is entered no later than the note it covers is issued (dhEmi).
-        q.prepare(QStringLiteral("SELECT dtEmissao, hrEmissao FROM movimentacao WHERE idMovimentacao = :id"));
+        q.prepare(QStringLiteral("SELECT dtEmissao, hrEmissao, chaveNFe FROM movimentacao WHERE idMovimentacao = :id "
+                                 "FOR UPDATE"));
         q.bindValue(QStringLiteral(":id"), idMovimentacao);
         ContingenciaNFCe_Executar(q);
         QDateTime entrada = dhCont;
@@ -89,6 +90,15 @@ TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, 
             const QDateTime emissao(q.value(0).toDate(), q.value(1).toTime());
             if (emissao.isValid() && emissao < entrada) {
                 entrada = emissao;
+            }
+            // A number whose note may have reached the authority is never reused in contingency
+            // (Ajuste SINIEF 19/16): that send is asked by key first.
+            const QString anterior = q.value(2).toString().trimmed();
+            if (!anterior.isEmpty() && emissor.EnvioSemResposta(anterior)) {
+                throw Exception(QStringLiteral("A NFC-e %1 foi enviada e a SEFAZ ainda não respondeu: ela não pode ser "
+                                               "emitida em contingência com o mesmo número. Vá em Estoque >> Saída "
+                                               "no Estoque para consultá-la.")
+                                    .arg(anterior));
             }
         }
         raiz.SetContingencia(entrada, justificativa);

@@ -795,4 +795,26 @@ TEST_F(EmissaoNFCeProprioTest, AContingencyNoteKeepsItsBytesUntilItsOwnAuthorisa
     }
 }
 
+// A note sent whose answer was lost may be at the authority: its number is never issued again in
+// contingency; nothing changes and the movement is not put in effect.
+TEST_F(EmissaoNFCeProprioTest, ANoteWhoseAnswerWasLostIsNeverIssuedInContingency)
+{
+    REQUIRE_TEST_DB();
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Silencio});
+    sefaz->Roteiro("nfeConsultaNF", {SefazTeste::Acao::Silencio});
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    ASSERT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente) << r.Mensagem.toStdString();
+    TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+    ASSERT_NE(e, nullptr);
+    bool efetivada = false;
+    const EmissaoNFCe::TContingencia c = EmissaoNFCe::EmitirContingencia(
+        *e, *conexao, 1, [&] { efetivada = true; }, [this] { TUnidadeTrabalho(*conexao).Confirmar(); });
+    EXPECT_FALSE(c.Ok);
+    EXPECT_TRUE(c.Mensagem.contains(QStringLiteral("não pode ser emitida em contingência"))) << c.Mensagem.toStdString();
+    EXPECT_FALSE(efetivada);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT(stMov, tpEmissao, chaveNFe) FROM movimentacao WHERE idMovimentacao = 1")),
+              QStringLiteral("A1") + r.Chave);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(chaveNFe) FROM nfe_envios")), r.Chave);
+}
+
 } // namespace Teste_EmissaoNFCe
