@@ -437,6 +437,14 @@ QList<LinhaNFCe> LinhasNFCe(const TDocumentoDANFE &doc, int colunas)
         l << LinhaNFCe{QStringLiteral("Protocolo de autorização: ") + nota.Protocolo->nProt, true, true};
         l << LinhaNFCe{QStringLiteral("Data de autorização: ") + DataBr(nota.Protocolo->dhRecbto), false, true};
     }
+    if (inf.Valor(QStringLiteral("ide/tpEmis")) == QLatin1String("9")) {
+        // The off-line contingency's notice of the DANFE NFC-e manual, in place of the protocol
+        // while the note waits for its authorisation.
+        l << LinhaNFCe{QStringLiteral("EMITIDA EM CONTINGÊNCIA"), true, true};
+        if (!nota.Protocolo) {
+            l << LinhaNFCe{QStringLiteral("Pendente de autorização"), true, true};
+        }
+    }
     if (inf.Valor(QStringLiteral("ide/tpAmb")) == QLatin1String("2")) {
         l << LinhaNFCe{QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"), true, true};
     }

@@ -8,6 +8,7 @@
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/RegrasListaMovimentacao.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
@@ -18,6 +19,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <QVariantMap>
@@ -202,6 +204,43 @@ bool UEmissaoNota_DevolverNumero(TConexao &conexao, qint64 idMovimentacao, int i
 
 } // namespace
 
+namespace {
+
+// The transmission of a contingency NFC-e, in a unit of work of its own.
+TResultado UEmissaoNota_TransmitirContingencia(TConexao &conexao, qint64 idMovimentacao, const QString &titulo,
+                                               const QDateTime &agora)
+{
+    if (TUnidadeTrabalho::Abertas(conexao) > 0) {
+        return UEmissaoNota_Parar(UEmissaoNota_GravacaoAberta, titulo, MsgFlags::Error);
+    }
+    TEmissorNFe *emissor = nullptr;
+    try {
+        emissor = TEmissorNFeFactory::GetEmissorNFe(toNFCe, conexao, toEmissao);
+    } catch (const Exception &e) {
+        return UEmissaoNota_Parar(e.message(), titulo, MsgFlags::Error);
+    }
+    if (!emissor) {
+        return UEmissaoNota_Parar(QStringLiteral("Emissor de NF-e não configurado"), titulo, MsgFlags::Error);
+    }
+    const ContingenciaNFCe::TTransmissao t = ContingenciaNFCe::Transmitir(
+        *emissor, conexao, [&conexao] { TUnidadeTrabalho(conexao).Confirmar(); }, idMovimentacao, agora);
+    if (t.Autorizadas == 0) {
+        QStringList l = t.Mensagens;
+        if (l.isEmpty()) {
+            l << QStringLiteral("A NFC-e emitida em contingência está sendo transmitida por outra estação.");
+        }
+        l << t.Avisos;
+        return UEmissaoNota_Parar(l.join(QStringLiteral("\r")), titulo, MsgFlags::Error);
+    }
+    TResultado r;
+    r.Fim = TFim::Autorizada;
+    r.Chave =
+        emissor->GetACBrNFe()->NotasFiscais.isEmpty() ? QString() : emissor->GetACBrNFe()->NotasFiscais.first().Chave();
+    return r;
+}
+
+} // namespace
+
 TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &ambiente)
 {
     const QString &titulo = ambiente.Titulo;
@@ -209,6 +248,20 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
     const UEmissaoNota_Linha lida = UEmissaoNota_Ler(conexao, idMovimentacao, false);
     if (!lida.Existe || (lida.TpNota != QLatin1String("NFe") && lida.TpNota != QLatin1String("NFCe"))) {
         return {};
+    }
+    {
+        // An NFC-e issued in the off-line contingency by the own emitter still has to reach the
+        // authority: it goes now with the bytes it was issued with, never built again.
+        bool contingencia = false;
+        try {
+            contingencia = lida.TpNota == QLatin1String("NFCe") &&
+                           TEmissorNFeFactory::GetEmissorNFe(conexao) == TTipoEmissorNFe::Proprio &&
+                           ContingenciaNFCe::Pendente(conexao, idMovimentacao);
+        } catch (const Exception &) {
+        }
+        if (contingencia) {
+            return UEmissaoNota_TransmitirContingencia(conexao, idMovimentacao, titulo, agora);
+        }
     }
     if (lida.StMov == QLatin1String("E")) {
         return UEmissaoNota_Parar(QStringLiteral("A NFe/NFCe já foi emitida."), titulo, MsgFlags::Information);

@@ -396,6 +396,23 @@ QString TEmissorACBrNFe::QRCodeNFCe(const TNotaNFe &nota, const QString &urlQRCo
     return urlQRCode + QStringLiteral("?p=") + p + QLatin1Char('|') + QString::fromLatin1(hash);
 }
 
+TReturnBoolean TEmissorACBrNFe::AssinarNota()
+{
+    TReturnBoolean r;
+    if (GetACBrNFe()->NotasFiscais.isEmpty()) {
+        r.Mensage = QStringLiteral("Adicione no mínimo uma NF-e");
+        return r;
+    }
+    QString erro;
+    if (!AssinarNotas(erro)) {
+        r.Mensage = erro;
+        return r;
+    }
+    r.HasError = false;
+    r.Value = true;
+    return r;
+}
+
 TReturnBoolean TEmissorACBrNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
 {
     TReturnBoolean r;

@@ -45,6 +45,7 @@ public:
     // The last sending or batch answer was 204 (duplicate).
     bool DuplicidadeNFe() override;
     TReturnBoolean ConsultaServico() override;
+    TReturnBoolean AssinarNota() override;
 
     // The pause between the polls of a batch answer; the tests run it without waiting.
     using TDormir = std::function<void(int ms)>;

@@ -367,13 +367,7 @@ TReturnBoolean TEmissorNFe::Enviar(int ALote, bool Imprimir, bool Sincrono)
             QString erros;
             return ValidarRegrasNFe(conferida, erros) ? QString() : erros;
         }
-        QByteArray Bytes() override
-        {
-            // The bytes signed in memory, as they are; a note not signed here is written now.
-            return !m_documento.Assinado.isEmpty()
-                       ? m_documento.Assinado
-                       : m_documento.GravarNFe(m_e.m_componente.Configuracoes.RemoverAcentos);
-        }
+        QByteArray Bytes() override { return m_e.BytesNota(); }
         bool Definitivo(const QString &cStat) const override { return UEmissorNFe::Definitivo(cStat); }
         void Etapa(TEtapaEnvio etapa) override
         {
@@ -439,6 +433,28 @@ void TEmissorNFe::EncerrarEnvio(TConexao &conexao, const QString &chave)
     FluxoEnvio::EncerrarEnvio(conexao, chave);
 }
 
+bool TEmissorNFe::GuardarEnvio(const QString &chave, const QByteArray &xml, QString *erro)
+{
+    const TReturnString pendente = GetCaminhoPendente(chave);
+    if (pendente.HasError) {
+        if (erro) {
+            *erro = pendente.Mensage;
+        }
+        return false;
+    }
+    return FluxoEnvio::GravarAtomico(pendente.Value, xml, erro) && FluxoEnvio::GravarEnvio(m_conexao, chave, xml, erro);
+}
+
+QByteArray TEmissorNFe::EnvioGuardado(const QString &chave)
+{
+    const std::optional<QByteArray> doBanco = FluxoEnvio::EnvioPendente(m_conexao, chave);
+    if (doBanco && !doBanco->isEmpty()) {
+        return doBanco->left(TamanhoMaximoXML + 1);
+    }
+    const TReturnString pendente = GetCaminhoPendente(chave);
+    return pendente.HasError ? QByteArray() : FluxoEnvio::LerLimitado(pendente.Value);
+}
+
 bool TEmissorNFe::ProtocoloDaChave(const std::optional<TProtNFe> &protocolo, const QString &chave)
 {
     return protocolo && FluxoEnvio::ProtocoloAutoriza(protocolo->chNFe, protocolo->nProt, protocolo->cStat, chave);
@@ -487,6 +503,23 @@ TReturnBoolean TEmissorNFe::UsarNotaMontada()
     r.HasError = false;
     r.Value = true;
     return r;
+}
+
+TReturnBoolean TEmissorNFe::AssinarNota()
+{
+    TReturnBoolean r;
+    r.Mensage = QStringLiteral("Este emissor não emite a NFC-e em contingência off-line.");
+    return r;
+}
+
+QByteArray TEmissorNFe::BytesNota()
+{
+    if (m_componente.NotasFiscais.isEmpty()) {
+        return {};
+    }
+    // The bytes signed in memory, as they are; a note not signed here is written now.
+    const TNotaNFe &nota = m_componente.NotasFiscais.first();
+    return !nota.Assinado.isEmpty() ? nota.Assinado : nota.GravarNFe(m_componente.Configuracoes.RemoverAcentos);
 }
 
 TReturnBoolean TEmissorNFe::LerArquivoEvento(const QString &fileName)

@@ -204,6 +204,13 @@ public:
     // leaves the mark and the next attempt asks the authority first. The pending file goes with
     // EsquecerEnvio once the unit is committed. Raises when the mark cannot be ended.
     static void EncerrarEnvio(TConexao &conexao, const QString &chave);
+    // Keeps the bytes of a note that has not left as its send's mark (the pending file and, for
+    // every workstation, the database's row): the next Enviar of the key asks the authority by
+    // key first and then sends those very bytes. False with the reason.
+    bool GuardarEnvio(const QString &chave, const QByteArray &xml, QString *erro);
+    // The bytes of the key's mark (any workstation's row, else this one's pending file); empty
+    // when there is none.
+    QByteArray EnvioGuardado(const QString &chave);
     // Whether the protocol is the authority's authorisation of `chave`: that very key, authorised
     // in time or late (100, 150) and numbered (nProt).
     static bool ProtocoloDaChave(const std::optional<TProtNFe> &protocolo, const QString &chave);
@@ -227,6 +234,13 @@ public:
     TReturnBoolean LerArquivoXML(const QString &fileName);
     // The one note the builder made in this emitter's holder, taken as loaded, with no file.
     TReturnBoolean UsarNotaMontada();
+    // Signs the loaded note without sending it (an NFC-e also takes its QR code), for a note
+    // issued in the off-line contingency; an emitter that only hands notes to an outside program
+    // cannot, and says so.
+    virtual TReturnBoolean AssinarNota();
+    // The exact bytes the first loaded note leaves with: those signed in memory, or the note
+    // written as it is.
+    QByteArray BytesNota();
     TReturnBoolean LerArquivoEvento(const QString &fileName);
     TReturnBoolean CarregarPelaChave(TTipoXML TipoXML, const QString &chave, const QString &numCCe);
     // The schema of the loaded notes and the rule table (key and check digit, totals, dates,

@@ -981,8 +981,13 @@ void TRaizXML::Construir(bool gravarArquivo)
         if (!dh.isValid()) {
             dh = fRelogio ? fRelogio() : QDateTime::currentDateTime();
         }
+        if (fDhContingencia.isValid()) {
+            dh = fDhContingencia;
+        }
         ide.Campo(QStringLiteral("dhCont"), DataHoraNFe(dh))
-            .Campo(QStringLiteral("xJust"), CfgText(cx, Cfg::InfoGeral_motivoContingencia));
+            .Campo(QStringLiteral("xJust"), fMotivoContingencia.trimmed().isEmpty()
+                                                ? CfgText(cx, Cfg::InfoGeral_motivoContingencia)
+                                                : fMotivoContingencia.trimmed());
     }
     // Referenced documents.
     for (const URaizXML_Linha &r : refs) {

@@ -79,6 +79,12 @@ public:
 
     // The clock of the year's share and of the contingency default (the workstation's by default).
     void SetRelogio(std::function<QDateTime()> relogio) { fRelogio = std::move(relogio); }
+    // The moment and reason of this note's contingency (dhCont, xJust), in place of the settings'.
+    void SetContingencia(const QDateTime &dhCont, const QString &xJust)
+    {
+        fDhContingencia = dhCont;
+        fMotivoContingencia = xJust;
+    }
     // The folder above the private output folder (TEMP, else the system's temporary folder).
     void SetPastaTemporaria(const QString &pasta) { fPastaTemporaria = pasta; }
     // The private folder the files go to: created with mode 0700, refused when it is a link or
@@ -94,6 +100,8 @@ private:
     qint64 FMov = 0;
     TConexao *FConector = nullptr;
     std::function<QDateTime()> fRelogio;
+    QDateTime fDhContingencia;
+    QString fMotivoContingencia;
     QString fPastaTemporaria;
 };
 

@@ -1,8 +1,11 @@
 #include "sales/EmissaoNFCe.h"
 
 #include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
+#include "core/UConfig.h"
 #include "core/UUnidadeTrabalho.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/URaizXML.h"
@@ -143,6 +146,47 @@ void Efetivar(TEmissorNFe &emissor, TConexao &conexao, const QString &chave, con
     }
     commit();
     emissor.EsquecerEnvio(chave);
+}
+
+bool ContingenciaPropria(TConexao &conexao)
+{
+    try {
+        return TEmissorNFeFactory::GetEmissorNFe(conexao) == TTipoEmissorNFe::Proprio;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+bool EmContingencia(TConexao &conexao)
+{
+    return CfgText(conexao, Cfg::InfoGeral_tpEmissao).trimmed() == QLatin1String("9");
+}
+
+TContingencia EmitirContingencia(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao,
+                                 const std::function<void()> &efetivar, const std::function<void()> &commit,
+                                 const QDateTime &agora)
+{
+    TContingencia r;
+    QString motivo = CfgText(conexao, Cfg::InfoGeral_motivoContingencia).trimmed();
+    if (!ContingenciaNFCe::MotivoValido(motivo)) {
+        motivo = ContingenciaNFCe::MotivoPadrao();
+    }
+    const ContingenciaNFCe::TEmitida e = ContingenciaNFCe::Emitir(
+        emissor, conexao, idMovimentacao, agora.isValid() ? agora : QDateTime::currentDateTime(), motivo, commit);
+    r.Chave = e.Chave;
+    if (!e.Ok) {
+        r.Mensagem = e.Mensagem;
+        return r;
+    }
+    {
+        // In effect as an authorised note would be; the mark stays: the note still has to go.
+        TUnidadeTrabalho unidade(conexao);
+        efetivar();
+        unidade.Manter(); // committed by the caller's commit below
+    }
+    commit();
+    r.Ok = true;
+    return r;
 }
 
 void Arquivar(TEmissorNFe &emissor, const QString &email)

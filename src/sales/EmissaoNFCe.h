@@ -6,6 +6,7 @@
 
 #include "core/uReturnCustom.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -50,6 +51,25 @@ TResultado Enviar(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao
 // attempt asks the authority by key before anything leaves. Raises what `efetivar` raises.
 void Efetivar(TEmissorNFe &emissor, TConexao &conexao, const QString &chave, const std::function<void()> &efetivar,
               const std::function<void()> &commit);
+// Whether the emitter of the settings is the system's own, the one that issues the NFC-e in the
+// off-line contingency itself; false when the setting cannot be read.
+bool ContingenciaPropria(TConexao &conexao);
+// Whether the settings put the NFC-e in the off-line contingency (emission type 9).
+bool EmContingencia(TConexao &conexao);
+struct TContingencia
+{
+    bool Ok = false;
+    QString Chave;
+    QString Mensagem;
+};
+// The movement's note issued in the off-line contingency (its normal send never left, so the
+// number stays): built again with tpEmis 9, its new key committed, signed with the off-line QR
+// code and its bytes kept before the movement is put in effect by `efetivar` in a unit of work
+// committed by `commit`; the send's mark stays until the later transmission's authorisation.
+// Raises what `efetivar` raises.
+TContingencia EmitirContingencia(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao,
+                                 const std::function<void()> &efetivar, const std::function<void()> &commit,
+                                 const QDateTime &agora = QDateTime());
 // After authorisation: the authorised XML archived (default place) and the note mailed to a
 // non-empty address (its result ignored).
 void Arquivar(TEmissorNFe &emissor, const QString &email);

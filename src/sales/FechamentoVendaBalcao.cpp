@@ -11,6 +11,7 @@
 #include "devices/Dto.SAT.h"
 #include "devices/USatFactory.h"
 #include "devices/UTEF.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
@@ -52,6 +53,14 @@ QString FechamentoVendaBalcao_NaoEnviada()
     return QStringLiteral(
         "Não foi possível conectar à SEFAZ e a NFC-e não foi enviada: a venda ficou pendente e a nota "
         "pode ser emitida em Estoque >> Saída no Estoque quando a conexão voltar.");
+}
+
+QString FechamentoVendaBalcao_OferecerContingencia()
+{
+    return QStringLiteral(
+        "Não foi possível conectar à SEFAZ e a NFC-e não foi enviada.\rDeseja emitir a NFC-e em contingência "
+        "off-line? O DANFE será impresso como emitido em contingência e a nota será transmitida à SEFAZ quando a "
+        "conexão voltar, até o fim do primeiro dia útil seguinte.");
 }
 
 } // namespace
@@ -480,6 +489,39 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
 
 TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente)
 {
+    // The note issued in the off-line contingency, printed as such, the stock moved: the
+    // authority gets it later (Estoque >> Saída no Estoque, or the next authorised sale).
+    const auto contingencia = [&]() -> std::optional<TFimEmissao> {
+        uBloMovimentacao::TMovimentacaoBlo *mov = fVenda.GetMovimentancaoBlo();
+        EmissaoNFCe::TContingencia c;
+        try {
+            c = EmissaoNFCe::EmitirContingencia(
+                emissor, fConexao, fVenda.GetIdMovimentacao(), [&] { mov->Finalizar(fVenda.GetIdMovimentacao()); },
+                [this] { commit(); });
+        } catch (const Exception &e) {
+            rollback();
+            c.Mensagem = e.message();
+        }
+        if (!c.Ok) {
+            ShowMessageBox(QStringLiteral("A NFC-e não pôde ser emitida em contingência.\r") + c.Mensagem +
+                               QStringLiteral("\r") + FechamentoVendaBalcao_Pendente(),
+                           Titulo, MsgFlags::Error);
+            return std::nullopt;
+        }
+        // The DANFE NFC-e of a contingency note is always printed: it goes with the goods.
+        imprimirVenda(TTipoEmissaoDocumento::NFCe, true, &emissor, tefPendente);
+        return TFimEmissao::Concluida;
+    };
+    if (EmissaoNFCe::EmContingencia(fConexao) && EmissaoNFCe::ContingenciaPropria(fConexao)) {
+        // The shop declared the contingency in the settings: nothing is tried first.
+        if (const std::optional<TFimEmissao> fim = contingencia()) {
+            return *fim;
+        }
+        ConfirmarTransacoesTEF(tefPendente);
+        commit();
+        NovaVenda();
+        return TFimEmissao::Pendente;
+    }
     const EmissaoNFCe::TResultado r =
         EmissaoNFCe::Enviar(emissor, fConexao, fVenda.GetIdMovimentacao(), [this] { commit(); });
     switch (r.Envio) {
@@ -500,8 +542,20 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
         }
         return falhaEmissao(QStringLiteral("A SEFAZ denegou o uso da NFC-e.\r") + r.Mensagem, tefPendente, true);
     case EmissaoNFCe::TEnvio::NaoEnviada:
-        // The authority was out of reach and nothing left: the sale stays stored with its note to
-        // send, found where every pending note is, and sent there without a query first.
+        // The authority was out of reach and nothing left: the note may be issued in the off-line
+        // contingency with the same number. Refused, the sale stays stored with its note to send,
+        // found where every pending note is, and sent there without a query first.
+        if (EmissaoNFCe::ContingenciaPropria(fConexao) &&
+            ShowMessageBox(FechamentoVendaBalcao_OferecerContingencia(), Titulo, MsgFlags::Question) ==
+                MsgResult::Yes) {
+            if (const std::optional<TFimEmissao> fim = contingencia()) {
+                return *fim;
+            }
+            ConfirmarTransacoesTEF(tefPendente);
+            commit();
+            NovaVenda();
+            return TFimEmissao::Pendente;
+        }
         ShowMessageBox(FechamentoVendaBalcao_NaoEnviada(), Titulo, MsgFlags::Warning);
         ConfirmarTransacoesTEF(tefPendente);
         commit();
@@ -532,6 +586,13 @@ TFimEmissao TEmissaoVendaBalcao::emitirNFCe(TEmissorNFe &emissor, bool imprimir,
                        Titulo, MsgFlags::Error);
     }
     imprimirVenda(TTipoEmissaoDocumento::NFCe, imprimir, &emissor, tefPendente);
+    // The authority answers again: the notes issued in contingency go now, their period warned of.
+    if (EmissaoNFCe::ContingenciaPropria(fConexao)) {
+        const ContingenciaNFCe::TTransmissao t = ContingenciaNFCe::Transmitir(emissor, fConexao, [this] { commit(); });
+        if (!t.Avisos.isEmpty()) {
+            ShowMessageBox(t.Avisos.join(QStringLiteral("\r")), Titulo, MsgFlags::Warning);
+        }
+    }
     return TFimEmissao::Concluida;
 }
 

@@ -19,6 +19,7 @@
 #include "database/UDefGrupoEmpresa.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "devices/Blo.ConfigSAT.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/UEmissorACBrNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEmissorUniNFe.h"
@@ -708,6 +709,112 @@ TEST_F(EmissaoNFCeProprioTest, AfterADenialTheNextSaleOfTheDayGetsANewNumberAndK
     EXPECT_EQ(ChaveEnviada(envios[1]), chave);
     EXPECT_EQ(sefaz->Autorizacoes(), 1);
     EXPECT_EQ(sefaz->Problemas(), QStringList());
+}
+
+// A note issued in the off-line contingency (the same number, the key of tpEmis 9, its bytes kept
+// as its mark, the movement in effect) and its later transmission when the first try finds the
+// authority still out of reach, loses the answer before or after the authorisation: the note
+// keeps its very bytes and its place among the pending until the protocol of its own key comes;
+// each later try asks by key first, and the authority authorises it once.
+TEST_F(EmissaoNFCeProprioTest, AContingencyNoteKeepsItsBytesUntilItsOwnAuthorisation)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        bool alcancavel;
+        SefazTeste::Acao envio;
+        int envios; // sends of the note in all
+    };
+    const Case cases[] = {{"ainda fora do ar", false, SefazTeste::Acao::Padrao, 1},
+                          {"perdida antes de chegar", true, SefazTeste::Acao::Silencio, 2},
+                          {"perdida depois de autorizar", true, SefazTeste::Acao::AutorizarEDerrubar, 1}};
+    const QString enderecos = pasta.filePath(QStringLiteral("EnderecosNFe.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        sefaz = std::make_unique<SefazTeste::Sefaz>();
+        QByteArray tabela = sefaz->TabelaEnderecos();
+        const QByteArray alcancavel = tabela;
+        tabela.replace(QByteArray("https://127.0.0.1:") + QByteArray::number(sefaz->servidor.Porta),
+                       QByteArray("https://127.0.0.1:") + QByteArray::number(EmissaoNFCeTeste_PortaFechada()));
+        const auto gravar = [&](const QByteArray &t) {
+            QFile f(enderecos);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(t);
+        };
+        gravar(c.alcancavel ? alcancavel : tabela);
+        const qint64 id = NotaDaVenda(QTime(10, 0));
+        const QString numero =
+            Texto(QStringLiteral("SELECT numNF FROM movimentacao WHERE idMovimentacao = %1").arg(id));
+        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+        ASSERT_NE(e, nullptr);
+        const auto commit = [this] { TUnidadeTrabalho(*conexao).Confirmar(); };
+        const EmissaoNFCe::TContingencia emitida = EmissaoNFCe::EmitirContingencia(
+            *e, *conexao, id, [&] { uBloMovimentacao::TMovimentacaoBlo(conexao.get()).Finalizar(id); }, commit,
+            QDateTime(QDate(2026, 3, 10), QTime(10, 1), QTimeZone(-3 * 3600)));
+        ASSERT_TRUE(emitida.Ok) << emitida.Mensagem.toStdString();
+        EXPECT_EQ(emitida.Chave.at(34), QLatin1Char('9'));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT(stMov, tpEmissao, numNF, chaveNFe) FROM movimentacao WHERE "
+                                       "idMovimentacao = %1")
+                            .arg(id)),
+                  QStringLiteral("E9") + numero + emitida.Chave);
+        const QString guardado =
+            Texto(QStringLiteral("SELECT MD5(xml) FROM nfe_envios WHERE chaveNFe = '%1'").arg(emitida.Chave));
+        ASSERT_FALSE(guardado.isEmpty());
+        EXPECT_EQ(sefaz->servidor.Pedidos().size(), 0) << "nothing leaves when it is issued";
+
+        if (c.envio != SefazTeste::Acao::Padrao) {
+            sefaz->Roteiro("nfeAutorizacaoLote", {c.envio});
+        }
+        ContingenciaNFCe::TTransmissao t = ContingenciaNFCe::Transmitir(*e, *conexao, commit, 0);
+        EXPECT_EQ(t.Autorizadas, 0);
+        EXPECT_EQ(t.Pendentes, 1);
+        EXPECT_EQ(ContingenciaNFCe::Pendentes(*conexao).size(), 1);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT MD5(xml) FROM nfe_envios WHERE chaveNFe = '%1'").arg(emitida.Chave)),
+                  guardado)
+            << "the very bytes stay";
+
+        gravar(alcancavel);
+        t = ContingenciaNFCe::Transmitir(*e, *conexao, commit, 0);
+        EXPECT_EQ(t.Autorizadas, 1) << t.Mensagens.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(t.Pendentes, 0);
+        const QList<ServidorSefazTeste::Pedido> envios = sefaz->Pedidos("nfeAutorizacaoLote");
+        ASSERT_EQ(envios.size(), c.envios);
+        for (const ServidorSefazTeste::Pedido &p : envios) {
+            EXPECT_EQ(ChaveEnviada(p), emitida.Chave);
+            EXPECT_EQ(p.Mensagem, envios[0].Mensagem) << "the same bytes each time";
+        }
+        EXPECT_EQ(sefaz->Autorizacoes(), 1);
+        EXPECT_EQ(sefaz->Problemas(), QStringList());
+        EXPECT_TRUE(ContingenciaNFCe::Pendentes(*conexao).isEmpty());
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), QStringLiteral("0"));
+        // Nothing is left to send: a further try sends nothing.
+        t = ContingenciaNFCe::Transmitir(*e, *conexao, commit, 0);
+        EXPECT_EQ(t.Autorizadas + t.Pendentes, 0);
+        EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), c.envios);
+    }
+}
+
+// A note sent whose answer was lost may be at the authority: its number is never issued again in
+// contingency; nothing changes and the movement is not put in effect.
+TEST_F(EmissaoNFCeProprioTest, ANoteWhoseAnswerWasLostIsNeverIssuedInContingency)
+{
+    REQUIRE_TEST_DB();
+    sefaz->Roteiro("nfeAutorizacaoLote", {SefazTeste::Acao::Silencio});
+    sefaz->Roteiro("nfeConsultaNF", {SefazTeste::Acao::Silencio});
+    const EmissaoNFCe::TResultado r = EnviarProprio();
+    ASSERT_EQ(r.Envio, EmissaoNFCe::TEnvio::Pendente) << r.Mensagem.toStdString();
+    TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+    ASSERT_NE(e, nullptr);
+    bool efetivada = false;
+    const EmissaoNFCe::TContingencia c = EmissaoNFCe::EmitirContingencia(
+        *e, *conexao, 1, [&] { efetivada = true; }, [this] { TUnidadeTrabalho(*conexao).Confirmar(); });
+    EXPECT_FALSE(c.Ok);
+    EXPECT_TRUE(c.Mensagem.contains(QStringLiteral("não pode ser emitida em contingência"))) << c.Mensagem.toStdString();
+    EXPECT_FALSE(efetivada);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT(stMov, tpEmissao, chaveNFe) FROM movimentacao WHERE idMovimentacao = 1")),
+              QStringLiteral("A1") + r.Chave);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(chaveNFe) FROM nfe_envios")), r.Chave);
 }
 
 } // namespace Teste_EmissaoNFCe

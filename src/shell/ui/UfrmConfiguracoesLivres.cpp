@@ -874,16 +874,25 @@ void TfrmConfiguracoesLivres::carregar()
     edtCepTempoLimite->setText(QString::number(CfgInt(c, Cfg::CEP_TempoLimite)));
 
     // 2. Emission type
-    m_emissorUniNFe = CfgInt(c, Cfg::NFe_EmissorNFe, 1) == 1;
+    const int emissor = CfgInt(c, Cfg::NFe_EmissorNFe, 1);
+    m_emissorUniNFe = emissor == 1;
+    // The system's own emitter issues the NFC-e off-line contingency itself (the SVC forms are
+    // the outside program's).
+    const bool emissorProprio = emissor == 0;
     edtArqConfigUniNFe->SetReadOnlyEx(!m_emissorUniNFe);
     edtArqConfigUniNFe->Button()->setEnabled(m_emissorUniNFe);
-    cbTpEmissao->setEnabled(m_emissorUniNFe);
-    edtMotivoContingencia->SetReadOnlyEx(!m_emissorUniNFe);
+    cbTpEmissao->setEnabled(m_emissorUniNFe || emissorProprio);
+    edtMotivoContingencia->SetReadOnlyEx(!m_emissorUniNFe && !emissorProprio);
     edtArqConfigUniNFe->setText(texto(Cfg::InfoGeral_arqConfigUniNFe, QString()));
     edtMotivoContingencia->setText(texto(Cfg::InfoGeral_motivoContingencia, QString()));
-    cbTpEmissao->SetItems({QStringLiteral("[1] Emissão normal"), QStringLiteral("[6] Contingência SVC-AN"),
-                           QStringLiteral("[7] Contingência SVC-RS"),
-                           QStringLiteral("[9] Contingência off-line da NFC-e")});
+    if (emissorProprio) {
+        cbTpEmissao->SetItems(
+            {QStringLiteral("[1] Emissão normal"), QStringLiteral("[9] Contingência off-line da NFC-e")});
+    } else {
+        cbTpEmissao->SetItems({QStringLiteral("[1] Emissão normal"), QStringLiteral("[6] Contingência SVC-AN"),
+                               QStringLiteral("[7] Contingência SVC-RS"),
+                               QStringLiteral("[9] Contingência off-line da NFC-e")});
+    }
     cbTpEmissao->SetIndexByCode(texto(Cfg::InfoGeral_tpEmissao, QStringLiteral("1")), 0);
 
     // 3. Certificate and UniDANFE

@@ -72,6 +72,35 @@ TEST(UDANFE, TheFormsCarryKeyItemsTotalsAndProtocol)
     }
 }
 
+// An NFC-e issued in the off-line contingency (tpEmis 9) says so, as the DANFE NFC-e manual asks:
+// "EMITIDA EM CONTINGÊNCIA" always, "Pendente de autorização" until its protocol came; a note
+// issued normally says neither.
+TEST(UDANFE, TheNFCeFormOfAContingencyNoteSaysSo)
+{
+    struct Case
+    {
+        const char *nome;
+        const char *tpEmis;
+        bool autorizada;
+        bool contingencia, pendente;
+    };
+    const Case cases[] = {{"contingência pendente", "9", false, true, true},
+                          {"contingência autorizada", "9", true, true, false},
+                          {"normal", "1", true, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TNotaNFe nota = c.autorizada ? Autorizada(65) : NotaTeste::Nota(65);
+        TNoXML *tpEmis = nota.InfNFe().Filho(QStringLiteral("ide/tpEmis"));
+        ASSERT_NE(tpEmis, nullptr);
+        tpEmis->Texto = QLatin1String(c.tpEmis);
+        const QString texto =
+            TextoPDF(GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, false}, TDestinoDANFE::TForma::NFCe80mm));
+        EXPECT_EQ(texto.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")), c.contingencia) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Pendente de autorização")), c.pendente) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Protocolo de autorização")), c.autorizada) << texto.toStdString();
+    }
+}
+
 // The NFC-e form names each payment means of the authority's tPag table, not only the first few.
 TEST(UDANFE, TheNFCeFormNamesEveryPaymentMeansOfTheTable)
 {

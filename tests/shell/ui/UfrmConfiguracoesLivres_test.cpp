@@ -649,8 +649,12 @@ TEST_F(UfrmConfiguracoesLivresTest, StoredValuesComeBackAndRulesFollowTheChecks)
     EXPECT_EQ(0, w->cbCfopFidelidade->currentIndex());
     EXPECT_TRUE(w->edtPontosPorValorPago->isEnabled());
     EXPECT_EQ(QStringLiteral("[1] Emissão normal"), w->cbTpEmissao->currentText()); // 4 is no item
-    EXPECT_FALSE(w->cbTpEmissao->isEnabled());                                      // not the UniNFe emitter
-    EXPECT_TRUE(w->edtArqConfigUniNFe->isReadOnly());
+    // The own emitter issues the NFC-e off-line contingency itself: normal or that one.
+    EXPECT_TRUE(w->cbTpEmissao->isEnabled());
+    EXPECT_EQ((QStringList{QStringLiteral("[1] Emissão normal"), QStringLiteral("[9] Contingência off-line da NFC-e")}),
+              w->cbTpEmissao->Items());
+    EXPECT_FALSE(w->edtMotivoContingencia->isReadOnly());
+    EXPECT_TRUE(w->edtArqConfigUniNFe->isReadOnly()); // the outside program's file only
     EXPECT_EQ(-1, w->cbPrimeiroAgendamento->currentIndex());
     EXPECT_EQ(QString(), w->cbContaCaixaVenda->currentText()); // an account no longer in the chart: none
     EXPECT_EQ(QStringLiteral("[2]  CAIXA 2"), w->cbCaixaPadrao->currentText());
