@@ -144,6 +144,10 @@ public:
 
 private:
     void lancar(TStatusConta aStatus, bool aCredito);
+    // The series of open instalments written a table at a time (false, nothing written, when a
+    // shared dataset it writes through is open: the series then goes through the datasets).
+    bool lancarParcelasEmLote(const QDateTime &DataBase, const QList<int> &intervalos, const QList<Currency> &valores,
+                              bool IncrementarPrimeiro);
 
     TDM1 *m_dm;
     std::unique_ptr<TListaTipoPg> ListaTipoPg;
