@@ -22,6 +22,8 @@ class TListaTipoPg;
 // Writes new accounts through the data module's shared datasets zqContas, zqLivroCaixa and
 // zqComissoes, inside the caller's transaction: it never commits nor rolls back. A dataset it
 // finds closed it opens without rows and closes again when the launch ends, also on failure.
+// A series of instalments finding zqContas (and zqComissoes) closed writes the same rows
+// without them: its keys in one call, each table's rows in multi-row inserts.
 // Every failure is raised as core's Exception "TContas.Lancar\r" + the cause, so that the
 // caller can roll the whole operation back.
 class TLancamento
