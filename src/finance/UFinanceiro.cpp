@@ -5,10 +5,12 @@
 #include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UReservaChaves.h"
 #include "core/uCalculo.h"
 #include "core/uCustomField.h"
 #include "core/uDtoTipoPg.h"
@@ -16,13 +18,22 @@
 #include "finance/SQLFinanceiro.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QFile>
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QVariantList>
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -289,6 +300,189 @@ void UFinanceiro_Diferenca(TConexao *conexao, qint32 pessoa, const QString &tipo
     }
 }
 
+// ---------------------------------------------------------------- a series written a table at a time
+
+// What the shared dataset's insert writes for each column of its table: its value expression
+// (":new_<column>" or the default in its place when unset), whether the server would give an
+// omitted column anything but what that expression gives an unset field, and text sizes.
+struct UFinanceiro_Colunas
+{
+    QStringList nomes;                 // insert order
+    QHash<QString, QString> expressao; // lower-case name -> "?" or "COALESCE(?, DEFAULT(col))"
+    QSet<QString> semOmitir;           // lower-case names: an unset field must be written as NULL
+    QHash<QString, int> tamanho;       // lower-case name -> characters
+};
+
+// Read from the dataset's generated insert and the columns catalogue, once per database and insert text:
+// the statements of a series then write exactly what the dataset's post would.
+const UFinanceiro_Colunas &UFinanceiro_ColunasDe(const TDataSet &ds)
+{
+    static QMutex mutex;
+    static QHash<QString, UFinanceiro_Colunas> cache;
+    TConexao *conexao = ds.Connection();
+    const TUpdateSQL *update = ds.UpdateObject();
+    if (!conexao || !update || update->InsertSQL.isEmpty()) {
+        throw Exception(QStringLiteral("O conjunto de dados %1 não tem a instrução de inclusão.").arg(ds.Name()));
+    }
+    const QString tabela = GetTableFromSQL(ds);
+    const QString texto = update->InsertSQL.join(QLatin1Char('\n'));
+    const QString chave = conexao->Database + QLatin1Char('\n') + texto;
+    QMutexLocker trava(&mutex);
+    const auto achada = cache.constFind(chave);
+    if (achada != cache.constEnd()) {
+        return *achada;
+    }
+    UFinanceiro_Colunas c;
+    // "INSERT INTO t (", the columns one a line, ") VALUES (", their values one a line, ")".
+    const QStringList &linhas = update->InsertSQL;
+    const qsizetype meio = linhas.indexOf(QStringLiteral(") VALUES ("));
+    if (meio < 1 || linhas.size() != 2 * meio + 1) {
+        throw Exception(QStringLiteral("A instrução de inclusão de %1 não tem a forma esperada.").arg(tabela));
+    }
+    for (qsizetype i = 1; i < meio; ++i) {
+        QString nome = linhas.at(i).trimmed();
+        QString valor = linhas.at(meio + i).trimmed();
+        if (nome.endsWith(QLatin1Char(','))) {
+            nome.chop(1);
+        }
+        if (valor.endsWith(QLatin1Char(','))) {
+            valor.chop(1);
+        }
+        const QString marcador = QStringLiteral(":new_") + nome;
+        if (!valor.contains(marcador)) {
+            throw Exception(QStringLiteral("A instrução de inclusão de %1 não tem a forma esperada.").arg(tabela));
+        }
+        c.nomes << nome;
+        c.expressao.insert(nome.toLower(), valor.replace(marcador, QStringLiteral("?")));
+    }
+    QSqlQuery q(conexao->Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_DEFAULT IS NOT NULL AND COLUMN_DEFAULT <> 'NULL', "
+                                  "CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"))) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    q.addBindValue(tabela);
+    if (!q.exec()) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    while (q.next()) {
+        const QString nome = q.value(0).toString().toLower();
+        const auto e = c.expressao.constFind(nome);
+        // A column with a default of its own that the insert writes as given (a foreign key's):
+        // left out, it would take that default instead of NULL.
+        if (e != c.expressao.constEnd() && q.value(1).toInt() != 0 && *e == QLatin1String("?")) {
+            c.semOmitir.insert(nome);
+        }
+        if (!q.value(2).isNull()) {
+            c.tamanho.insert(nome, q.value(2).toInt());
+        }
+    }
+    return *cache.insert(chave, std::move(c));
+}
+
+// Rows of one table, in insertion order, each with the values of `colunas` (NULL where a row
+// has none); written by kept multi-row statements of at most UFinanceiro_LinhasPorInsert rows,
+// so that the texts stay few whatever the number of instalments.
+constexpr qsizetype UFinanceiro_LinhasPorInsert = 48;
+
+class UFinanceiro_Lote
+{
+public:
+    UFinanceiro_Lote(const TDataSet &ds, const QStringList &colunas)
+        : m_def(UFinanceiro_ColunasDe(ds)), m_tabela(GetTableFromSQL(ds))
+    {
+        // The values of a row follow the insert's order of the columns, as the statement binds them.
+        QSet<QString> pedidas;
+        for (const QString &c : colunas) {
+            pedidas.insert(c.toLower());
+        }
+        for (const QString &c : m_def.nomes) {
+            const QString lower = c.toLower();
+            if (pedidas.remove(lower)) {
+                m_indice.insert(lower, int(m_colunas.size()));
+                m_colunas << lower;
+            }
+        }
+        if (!pedidas.isEmpty()) {
+            throw Exception(QStringLiteral("A tabela %1 não tem a coluna %2.").arg(m_tabela, *pedidas.cbegin()));
+        }
+    }
+
+    void NovaLinha() { m_linhas.append(QVariantList(m_colunas.size())); }
+    void Valor(const char *coluna, const QVariant &v) { m_linhas.last()[indice(coluna)] = v; }
+    void Inteiro(const char *coluna, qint64 v) { Valor(coluna, v); }
+    void Dinheiro(const char *coluna, Currency v) { Valor(coluna, v.toSql()); }
+    // An empty text is no value, as the dataset's field has it.
+    void Codigo(const char *coluna, const QString &v) { Valor(coluna, v.isEmpty() ? QVariant() : QVariant(v)); }
+    // Cut to the column; returns the text as stored ("" for none).
+    QString Texto(const char *coluna, const QString &v)
+    {
+        const QString cortado = FieldValues::CutToSize(v, m_def.tamanho.value(QString::fromLatin1(coluna).toLower()));
+        Codigo(coluna, cortado);
+        return cortado;
+    }
+    qsizetype Linhas() const { return m_linhas.size(); }
+    void Limpar() { m_linhas.clear(); }
+    const QString &Tabela() const { return m_tabela; }
+
+    void Gravar(TConexao &conexao) const
+    {
+        for (qsizetype inicio = 0; inicio < m_linhas.size(); inicio += UFinanceiro_LinhasPorInsert) {
+            const qsizetype n = std::min(UFinanceiro_LinhasPorInsert, m_linhas.size() - inicio);
+            QSqlQuery &q = ComandoPreparado(conexao, texto(n));
+            int p = 0;
+            for (qsizetype l = inicio; l < inicio + n; ++l) {
+                for (const QVariant &v : m_linhas.at(l)) {
+                    q.bindValue(p++, v);
+                }
+            }
+            if (!q.exec()) {
+                throw Exception(SQLErrorText(q.lastError()));
+            }
+        }
+    }
+
+private:
+    int indice(const char *coluna) const
+    {
+        const auto i = m_indice.constFind(QString::fromLatin1(coluna).toLower());
+        if (i == m_indice.constEnd()) {
+            throw Exception(QStringLiteral("A coluna %1 não está no lote de %2.").arg(QLatin1String(coluna), m_tabela));
+        }
+        return *i;
+    }
+
+    // The insert of n rows: the columns in the table's insert order, a column the rows leave
+    // unset written as the dataset's insert writes an unset field.
+    QString texto(qsizetype n) const
+    {
+        QStringList nomes;
+        QStringList valores;
+        QList<int> ordem;
+        for (const QString &c : m_def.nomes) {
+            const QString lower = c.toLower();
+            const auto i = m_indice.constFind(lower);
+            if (i != m_indice.constEnd()) {
+                nomes << c;
+                valores << m_def.expressao.value(lower);
+            } else if (m_def.semOmitir.contains(lower)) {
+                nomes << c;
+                valores << QStringLiteral("NULL");
+            }
+        }
+        const QString linha = QLatin1Char('(') + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO ") + m_tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES ") + QStringList(n, linha).join(QStringLiteral(", "));
+    }
+
+    const UFinanceiro_Colunas &m_def;
+    QString m_tabela;
+    QStringList m_colunas;
+    QHash<QString, int> m_indice;
+    QList<QVariantList> m_linhas;
+};
+
 } // namespace
 
 Currency SaldoCreditoTravado(TConexao &conexao, qint32 idPessoa)
@@ -542,6 +736,9 @@ bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &in
             Exception::raiseWithPrefix(UFinanceiro_Prefixo(), e.message());
         }
     };
+    if (lancarParcelasEmLote(DataBase, intervalos, valores, IncrementarPrimeiro)) {
+        return true;
+    }
     abrirOuFechar(true);
     QDate data = DataBase.date();
     bool resultado = true;
@@ -566,6 +763,287 @@ bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &in
     }
     abrirOuFechar(false);
     return resultado;
+}
+
+bool TLancamento::lancarParcelasEmLote(const QDateTime &DataBase, const QList<int> &intervalos,
+                                       const QList<Currency> &valores, bool IncrementarPrimeiro)
+{
+    // An open dataset shows the rows it posts: the series goes through it then.
+    const bool comComissao = FValorComissao > Currency();
+    auto livre = [](const TDataSet *ds) { return ds && !ds->Active() && ds->UpdateObject(); };
+    if (FQtdeParcelas < 1 || !livre(m_dm->zqContas) || (comComissao && !livre(m_dm->zqComissoes))) {
+        return false;
+    }
+    try {
+        TConexao &conexao = *m_dm->ZConnection;
+        const QDateTime agora = UFinanceiro_Agora();
+        if (Datas::IsZeroDateTime(FDtLancamento)) {
+            FDtLancamento = agora;
+        }
+        const TTipoPg *tipoPg = ListaTipoPg->Find(FCodTipoPg);
+        if (!tipoPg) {
+            throw Exception(QStringLiteral("O tipo de pagamento \"%1\" não está cadastrado.").arg(FCodTipoPg));
+        }
+        const bool temFinanceira = FTipo == tcCredito && tipoPg->IdFinanceira() > 0;
+        const QString tipo = TipoContaToStr(FTipo);
+
+        // Each instalment's dates and amounts, as a launch of its own would take them.
+        struct TParcela
+        {
+            QDate base; // the running date (the commission's base)
+            QDate vencimento;
+            Currency valor;
+            Currency taxa; // of the card-fee payable; 0 for none
+            Currency comissao;
+        };
+        QList<TParcela> parcelas;
+        qsizetype contas = 0;
+        qsizetype comissoes = 0;
+        QDate data = DataBase.date();
+        Currency comissao = FValorComissao;
+        for (int i = 1; i <= FQtdeParcelas; ++i) {
+            int intervalo = intervalos.at(i - 1);
+            if (intervalo == 0) {
+                intervalo = 30;
+            }
+            if (i > 1 || IncrementarPrimeiro) {
+                // A day cut at a short month stays cut: the running date carries on from there.
+                data = data.addMonths(intervalo / 30).addDays(intervalo % 30);
+            }
+            TParcela p;
+            p.base = Datas::IsZeroDate(data) ? QDate::currentDate() : data;
+            // The due day replaces the day of the month; a day the month lacks gives its last day.
+            p.vencimento = p.base;
+            if (FDiaVencimento > 0) {
+                const QDate inicio(p.base.year(), p.base.month(), 1);
+                p.vencimento = QDate(inicio.year(), inicio.month(), qMin(FDiaVencimento, inicio.daysInMonth()));
+            }
+            p.valor = valores.at(i - 1);
+            // The card company's fee, rounded to two decimals by the ABNT rule.
+            const Currency taxa = temFinanceira ? UFinanceiro_Percentual(tipoPg->Taxa(), p.valor, 2) : Currency();
+            p.taxa = taxa > Currency() && !FCodContasCaixaTaxa.isEmpty() ? taxa : Currency();
+            p.comissao = comissao;
+            if (bComissaoParcelaUnica) {
+                comissao = Currency();
+            }
+            contas += p.taxa > Currency() ? 2 : 1;
+            comissoes += p.comissao > Currency() ? 1 : 0;
+            parcelas << p;
+        }
+
+        // The keys of the whole series in one call of the key function (those a caller reserved
+        // for the launch first); a key left over goes with the reserve.
+        auto chaves = [&conexao](const QList<TReservaChaves::TPedido> &pedidos) {
+            QHash<QString, QList<qint64>> r;
+            QList<TReservaChaves::TPedido> faltam;
+            for (const TReservaChaves::TPedido &p : pedidos) {
+                if (p.Quantos > 0) {
+                    r[p.Tabela] = TReservaChaves::TomarBloco(conexao, p.Tabela, p.Quantos);
+                    if (r[p.Tabela].isEmpty()) {
+                        faltam << p;
+                    }
+                }
+            }
+            if (!faltam.isEmpty()) {
+                TReservaChaves reserva(conexao, faltam);
+                for (const TReservaChaves::TPedido &p : std::as_const(faltam)) {
+                    r[p.Tabela] = TReservaChaves::TomarBloco(conexao, p.Tabela, p.Quantos);
+                }
+            }
+            for (const TReservaChaves::TPedido &p : pedidos) {
+                if (r.value(p.Tabela).size() != p.Quantos) {
+                    throw Exception(QStringLiteral("A função de chaves não devolveu as chaves de %1.").arg(p.Tabela));
+                }
+            }
+            return r;
+        };
+        const QString tContas = QStringLiteral("contas");
+        const QString tComissoes = QStringLiteral("comissoes");
+        QHash<QString, QList<qint64>> reservadas = chaves({{tContas, int(contas)}, {tComissoes, int(comissoes)}});
+
+        QStringList colunas{QStringLiteral("idConta"),
+                            QStringLiteral("tpOrigem"),
+                            QStringLiteral("tipo"),
+                            QStringLiteral("status"),
+                            QStringLiteral("caixaLancamento"),
+                            QStringLiteral("idCaixa"),
+                            QStringLiteral("idOrigem"),
+                            QStringLiteral("idPessoa"),
+                            QStringLiteral("parcela"),
+                            QStringLiteral("qtdeParcelas"),
+                            QStringLiteral("historico"),
+                            QStringLiteral("codContasCaixa"),
+                            QStringLiteral("dtLancamento"),
+                            QStringLiteral("dtVencimento"),
+                            QStringLiteral("dtPrevisao"),
+                            QStringLiteral("valTaxa"),
+                            QStringLiteral("valor"),
+                            QStringLiteral("codTipoPg"),
+                            QStringLiteral("dtUltimaAlteracao"),
+                            QStringLiteral("valDesconto"),
+                            QStringLiteral("valMulta"),
+                            QStringLiteral("valJuros"),
+                            QStringLiteral("valBaixa")};
+        // The instalment's own data, in the columns only when the launch has it.
+        const std::pair<const char *, const QString *> textos[] = {{"NumeroAutorizacaoRede", &FNumeroAutorizacaoRede},
+                                                                   {"CNPJRedeAdquirente", &FCNPJRedeAdquirente},
+                                                                   {"NumeroControle", &FNumeroControle},
+                                                                   {"BinCartao", &FBinCartao},
+                                                                   {"InstituicaoFinanceira", &FInstituicaoFinanceira},
+                                                                   {"IdFila", &FIdFila},
+                                                                   {"DonoCartao", &FDonoCartao},
+                                                                   {"DataExpiracao", &FDataExpiracao},
+                                                                   {"UltimosQuatroDigitos", &FUltimosQuatroDigitos}};
+        const std::pair<const char *, int> inteiros[] = {{"idCentroCusto", FIdCentroCusto},
+                                                         {"TipoIntegracao", FTipoIntegracao},
+                                                         {"CodigoBandeira", FCodigoBandeira}};
+        for (const auto &[coluna, valor] : textos) {
+            if (!valor->isEmpty()) {
+                colunas << QLatin1String(coluna);
+            }
+        }
+        for (const auto &[coluna, valor] : inteiros) {
+            if (valor > 0) {
+                colunas << QLatin1String(coluna);
+            }
+        }
+        UFinanceiro_Lote loteContas(*m_dm->zqContas, colunas);
+        std::optional<UFinanceiro_Lote> loteComissoes;
+        if (comissoes > 0) {
+            loteComissoes.emplace(*m_dm->zqComissoes,
+                                  QStringList{QStringLiteral("idComissao"), QStringLiteral("idConta"),
+                                              QStringLiteral("idVendedor"), QStringLiteral("dtBase"),
+                                              QStringLiteral("historico"), QStringLiteral("vValor"),
+                                              QStringLiteral("tipo"), QStringLiteral("status")});
+        }
+        auto conta = [&](UFinanceiro_Lote &l, qint64 id, TTipoOrigem origem, TTipoConta tipoConta, qint64 idOrigem,
+                         qint32 pessoa, int parcela, int qtde, const QString &historico, const QString &codContasCaixa,
+                         const QDate &vencimento, Currency valTaxa, Currency valor) {
+            l.NovaLinha();
+            l.Inteiro("idConta", id);
+            l.Texto("tpOrigem", TipoOrigemToStr(origem));
+            l.Texto("tipo", TipoContaToStr(tipoConta));
+            l.Texto("status", StatusContaToStr(scAberto));
+            l.Inteiro("caixaLancamento", FIdOperador);
+            l.Inteiro("idCaixa", FIdCaixa);
+            l.Inteiro("idOrigem", idOrigem);
+            l.Inteiro("idPessoa", pessoa);
+            l.Inteiro("parcela", parcela);
+            l.Inteiro("qtdeParcelas", qtde);
+            const QString gravado = l.Texto("historico", historico);
+            l.Codigo("codContasCaixa", codContasCaixa);
+            l.Valor("dtLancamento", FDtLancamento);
+            l.Valor("dtVencimento", vencimento);
+            l.Valor("dtPrevisao", vencimento);
+            l.Dinheiro("valTaxa", valTaxa);
+            l.Dinheiro("valor", valor);
+            l.Codigo("codTipoPg", FCodTipoPg);
+            l.Valor("dtUltimaAlteracao", agora);
+            // An open account: nothing settled yet.
+            for (const char *c : {"valDesconto", "valMulta", "valJuros", "valBaixa"}) {
+                l.Dinheiro(c, Currency());
+            }
+            return gravado;
+        };
+
+        // A statement refused for a key already taken (a counter behind its table) is tried
+        // again with new keys, as a dataset's post is; every refusal goes to the day's log.
+        auto gravar = [&](UFinanceiro_Lote &lote, const QString &tabela, qsizetype quantos,
+                          const std::function<void()> &montar) {
+            for (int tentativa = 0;; ++tentativa) {
+                montar();
+                try {
+                    lote.Gravar(conexao);
+                    return;
+                } catch (const Exception &e) {
+                    QFile log(TDM1::PostErrorFileName(QDate::currentDate()));
+                    if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+                        log.write(
+                            QStringLiteral("%1: %2: %3 linhas\n").arg(tabela, e.message()).arg(lote.Linhas()).toUtf8());
+                    }
+                    if (tentativa >= 3 || !e.message().contains(QLatin1String("Duplicate entry "))) {
+                        throw;
+                    }
+                    reservadas[tabela] = chaves({{tabela, int(quantos)}}).value(tabela);
+                }
+            }
+        };
+
+        QList<qint64> idsParcelas;
+        QStringList historicos;
+        gravar(loteContas, tContas, contas, [&]() {
+            loteContas.Limpar();
+            idsParcelas.clear();
+            historicos.clear();
+            const QList<qint64> &ids = reservadas[tContas];
+            qsizetype k = 0;
+            for (int i = 1; i <= parcelas.size(); ++i) {
+                const TParcela &p = parcelas.at(i - 1);
+                const qint64 idConta = ids.at(k++);
+                // A receivable of a financial company's payment type is owed by that company.
+                historicos << conta(loteContas, idConta, FOrigem, FTipo, FIdOrigem,
+                                    temFinanceira ? tipoPg->IdFinanceira() : FIdPessoa, i, FQtdeParcelas, FHistorico,
+                                    FCodContasCaixa, p.vencimento, FTaxa, p.valor);
+                for (const auto &[coluna, valor] : textos) {
+                    if (!valor->isEmpty()) {
+                        loteContas.Texto(coluna, *valor);
+                    }
+                }
+                for (const auto &[coluna, valor] : inteiros) {
+                    if (valor > 0) {
+                        loteContas.Inteiro(coluna, valor);
+                    }
+                }
+                idsParcelas << idConta;
+                if (p.taxa > Currency()) {
+                    conta(loteContas, ids.at(k++), toConta, tcDebito, idConta, tipoPg->IdFinanceira(), 1, 1,
+                          QStringLiteral("Taxa Cartão: %1 ID:%2").arg(FHistorico).arg(idConta), FCodContasCaixaTaxa,
+                          p.vencimento, Currency(), p.taxa);
+                }
+            }
+        });
+        if (loteComissoes) {
+            gravar(*loteComissoes, tComissoes, comissoes, [&]() {
+                UFinanceiro_Lote &l = *loteComissoes;
+                l.Limpar();
+                const QList<qint64> &ids = reservadas[tComissoes];
+                qsizetype k = 0;
+                for (qsizetype i = 0; i < parcelas.size(); ++i) {
+                    const TParcela &p = parcelas.at(i);
+                    if (!(p.comissao > Currency())) {
+                        continue;
+                    }
+                    l.NovaLinha();
+                    l.Inteiro("idComissao", ids.at(k++));
+                    l.Inteiro("idConta", idsParcelas.at(i));
+                    l.Inteiro("idVendedor", FIdVendedor);
+                    l.Valor("dtBase", bComissaoParcelaUnica ? FDtLancamento.date() : p.base);
+                    l.Texto("historico", historicos.at(i));
+                    l.Dinheiro("vValor", p.comissao);
+                    l.Texto("tipo", tipo);
+                    // The table's default: an open commission.
+                    l.Texto("status", QStringLiteral("A"));
+                }
+            });
+        }
+
+        // The launcher as the last instalment's launch leaves it.
+        for (const qint64 id : std::as_const(idsParcelas)) {
+            slIdContas << QString::number(id);
+        }
+        FIdConta = idsParcelas.last();
+        FParcela = FQtdeParcelas;
+        FValor = parcelas.last().valor;
+        FDtVencimento = parcelas.last().base;
+        if (bComissaoParcelaUnica) {
+            FValorComissao = Currency();
+        }
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_Prefixo(), e.message());
+    } catch (const std::exception &e) {
+        Exception::raiseWithPrefix(UFinanceiro_Prefixo(), QString::fromUtf8(e.what()));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- helpers of the write-off,

@@ -22,6 +22,8 @@ class TListaTipoPg;
 // Writes new accounts through the data module's shared datasets zqContas, zqLivroCaixa and
 // zqComissoes, inside the caller's transaction: it never commits nor rolls back. A dataset it
 // finds closed it opens without rows and closes again when the launch ends, also on failure.
+// A series of instalments finding zqContas (and zqComissoes) closed writes the same rows
+// without them: its keys in one call, each table's rows in multi-row inserts.
 // Every failure is raised as core's Exception "TContas.Lancar\r" + the cause, so that the
 // caller can roll the whole operation back.
 class TLancamento
@@ -144,6 +146,10 @@ public:
 
 private:
     void lancar(TStatusConta aStatus, bool aCredito);
+    // The series of open instalments written a table at a time (false, nothing written, when a
+    // shared dataset it writes through is open: the series then goes through the datasets).
+    bool lancarParcelasEmLote(const QDateTime &DataBase, const QList<int> &intervalos, const QList<Currency> &valores,
+                              bool IncrementarPrimeiro);
 
     TDM1 *m_dm;
     std::unique_ptr<TListaTipoPg> ListaTipoPg;

@@ -18,6 +18,7 @@
 #include "finance/UFinanceiro.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -657,8 +658,8 @@ TEST_F(FinanceiroTest, LancarParcelasWithOneValuePerInstalment)
     EXPECT_EQ(l->IdContasCriaDAS(), QString());
 }
 
-// A failure in the second instalment: the first stays in the open transaction for the caller
-// to roll back, the error reaches the caller, nothing is committed.
+// A failure in the second instalment: a series goes in a table at a time, so none of its
+// accounts is written or counted; the error reaches the caller, nothing is committed.
 TEST_F(FinanceiroTest, FailedInstalmentIsRaisedAndRolledBackByTheCaller)
 {
     auto l = Lancador();
@@ -670,13 +671,191 @@ TEST_F(FinanceiroTest, FailedInstalmentIsRaisedAndRolledBackByTheCaller)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TContas.Lancar\rSQL Error: "))) << e.message().toStdString();
     }
-    EXPECT_EQ(l->QtdeContasCriadas(), 1);
-    EXPECT_EQ(Vencimentos(), QStringList({"2024-02-29"}));
+    EXPECT_EQ(l->QtdeContasCriadas(), 0);
+    EXPECT_EQ(Vencimentos(), QStringList());
     EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas")), 0);
     EXPECT_FALSE(dm->zqContas->Active());
     EXPECT_EQ(dm->zqContas->State(), TDataSetState::dsInactive);
     dm->ZConnection->Rollback();
     EXPECT_TRUE(Contas().isEmpty());
+}
+
+// The commissions refused after the accounts went in: the caller's rollback leaves no row of
+// the series, and the next series takes keys no row had, in order.
+TEST_F(FinanceiroTest, SeriesFailingAtItsCommissionsLeavesNothingAfterTheRollback)
+{
+    auto l = Lancador();
+    l->SetCodTipoPg(QStringLiteral("CC"));
+    l->SetCodContasCaixaTaxa(QStringLiteral("2.01"));
+    l->SetQtdeParcelas(3);
+    // Beyond what the commission's column holds.
+    l->SetValorComissao(Currency(100000000));
+    EXPECT_THROW(l->LancarParcelas(QDateTime(QDate(2024, 1, 31), QTime()), 30, true), Exception);
+    EXPECT_EQ(l->QtdeContasCriadas(), 0);
+    EXPECT_TRUE(Comissoes().isEmpty());
+    const QStringList tomadas = Linhas("idConta", "contas", "idConta");
+    EXPECT_EQ(tomadas.size(), 6);
+    EsperarFechados({dm->zqContas, dm->zqComissoes});
+    dm->ZConnection->Rollback();
+    EXPECT_TRUE(Contas().isEmpty());
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("contas")), 0);
+    EXPECT_EQ(ContagemNaSegunda(QStringLiteral("comissoes")), 0);
+
+    l->SetValorComissao(Currency(5));
+    ASSERT_TRUE(l->LancarParcelas(QDateTime(QDate(2024, 1, 31), QTime()), 30, true));
+    const QStringList novas = Linhas("idConta", "contas", "idConta");
+    ASSERT_EQ(novas.size(), 6);
+    for (const QString &t : tomadas) {
+        EXPECT_GT(novas.first().toLongLong(), t.toLongLong());
+    }
+    EXPECT_EQ(Comissoes().size(), 3);
+    EXPECT_EQ(l->QtdeContasCriadas(), 3);
+}
+
+// A series written a table at a time holds the rows the shared datasets write one by one (when
+// zqContas is open the launch posts through it): every column, the keys aside.
+TEST_F(FinanceiroTest, SeriesWritesWhatTheDatasetsWouldWrite)
+{
+    struct Case
+    {
+        const char *nome;
+        int parcelas;
+        int modoComissao;
+        std::function<void(TLancamento &)> preparar;
+    };
+    const Case cases[] = {
+        {"card with fee and commission on a due day", 3, 0,
+         [](TLancamento &l) {
+             l.SetCodTipoPg(QStringLiteral("CC"));
+             l.SetCodContasCaixaTaxa(QStringLiteral("2.01"));
+             l.SetDiaVencimento(31);
+             l.SetValorComissao(Currency::fromSql(QStringLiteral("4.17")));
+         }},
+        {"card data, cost centre, commission of the first only", 2, 4,
+         [](TLancamento &l) {
+             l.SetCodTipoPg(QStringLiteral("CD"));
+             l.SetCodContasCaixaTaxa(QStringLiteral("2.01"));
+             l.SetValorComissao(Currency(7));
+             l.SetIdCentroCusto(3);
+             l.SetTipoIntegracao(1);
+             l.SetCodigoBandeira(2);
+             l.SetNumeroAutorizacaoRede(QStringLiteral("AUT123"));
+             l.SetCNPJRedeAdquirente(QStringLiteral("01027058000191"));
+             l.SetNumeroControle(QStringLiteral("1234567890"));
+             l.SetBinCartao(QStringLiteral("411111"));
+             l.SetInstituicaoFinanceira(QStringLiteral("BANCO"));
+             l.SetIdFila(QStringLiteral("F1"));
+             l.SetDonoCartao(QStringLiteral("JOÃO"));
+             l.SetDataExpiracao(QStringLiteral("12/30"));
+             l.SetUltimosQuatroDigitos(QStringLiteral("1111"));
+         }},
+        {"no history, no cash-chart account, no fee", 2, 0,
+         [](TLancamento &l) {
+             l.SetHistorico(QString());
+             l.SetCodContasCaixa(QString());
+             l.SetValorComissao(Currency(1));
+         }},
+        {"a payable on a card type: no financial company", 2, 0,
+         [](TLancamento &l) {
+             l.SetTipo(tcDebito);
+             l.SetCodTipoPg(QStringLiteral("CC"));
+             l.SetCodContasCaixaTaxa(QStringLiteral("2.01"));
+         }},
+        {"a history longer than its columns", 2, 0,
+         [](TLancamento &l) {
+             l.SetHistorico(QString(1200, QLatin1Char('h')));
+             l.SetCodTipoPg(QStringLiteral("CC"));
+             l.SetCodContasCaixaTaxa(QStringLiteral("2.01"));
+             l.SetValorComissao(Currency(2));
+         }},
+        {"more rows than one statement takes", 30, 0,
+         [](TLancamento &l) {
+             l.SetCodTipoPg(QStringLiteral("CC"));
+             l.SetCodContasCaixaTaxa(QStringLiteral("2.01"));
+             l.SetValorComissao(Currency(1));
+         }},
+    };
+    // Every column but the keys and the moment of the write; a key another row names is given
+    // as its account's place in the series.
+    auto escrito = [this]() {
+        QStringList r;
+        QHash<QString, int> posicao;
+        QSqlQuery q(dm->ZConnection->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM contas ORDER BY idConta")));
+        while (q.next()) {
+            posicao.insert(q.value(QStringLiteral("idConta")).toString(), int(posicao.size()));
+        }
+        auto trocar = [&posicao](QString t) {
+            for (auto i = posicao.cbegin(); i != posicao.cend(); ++i) {
+                t.replace(QStringLiteral("ID:") + i.key(), QStringLiteral("ID:#%1").arg(i.value()));
+            }
+            return t;
+        };
+        for (const char *tabela : {"contas", "comissoes"}) {
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(tabela))));
+            while (q.next()) {
+                QStringList campos{QLatin1String(tabela)};
+                const QSqlRecord rec = q.record();
+                for (int i = 0; i < rec.count(); ++i) {
+                    const QString nome = rec.fieldName(i);
+                    if (nome == QLatin1String("idConta") && QLatin1String(tabela) == QLatin1String("contas")) {
+                        continue;
+                    }
+                    if (nome == QLatin1String("idComissao") || nome == QLatin1String("dtUltimaAlteracao")) {
+                        continue;
+                    }
+                    QString v = q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString();
+                    if (nome == QLatin1String("idConta") ||
+                        (nome == QLatin1String("idOrigem") &&
+                         q.value(QStringLiteral("tpOrigem")) == QStringLiteral("CON"))) {
+                        v = QStringLiteral("#%1").arg(posicao.value(v, -1));
+                    }
+                    campos << nome + QLatin1Char('=') + trocar(v);
+                }
+                r << campos.join(QLatin1Char('|'));
+            }
+        }
+        return r;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        QStringList porCaminho[2];
+        QString estado[2];
+        for (int pelosDatasets = 0; pelosDatasets < 2; ++pelosDatasets) {
+            // The setting is written in the transaction each run rolls back.
+            ModoComissao(c.modoComissao);
+            if (pelosDatasets) {
+                dm->zqContas->Open();
+            }
+            auto l = Lancador();
+            l->SetQtdeParcelas(c.parcelas);
+            c.preparar(*l);
+            ASSERT_TRUE(l->LancarParcelas(QDateTime(QDate(2024, 1, 31), QTime(8, 0)), 30, true));
+            porCaminho[pelosDatasets] = escrito();
+            const QStringList ids = Linhas("idConta", "contas", "idConta");
+            QStringList posicoes;
+            for (const QString &id : l->IdContasCriaDAS().split(QLatin1Char(','))) {
+                posicoes << QString::number(ids.indexOf(id));
+            }
+            estado[pelosDatasets] =
+                QStringLiteral("%1|%2|%3|%4|%5|%6")
+                    .arg(posicoes.join(QLatin1Char(',')))
+                    .arg(ids.indexOf(QString::number(l->IdConta())))
+                    .arg(l->Parcela())
+                    .arg(l->Valor().toSql(), l->DtVencimento().toString(Qt::ISODate), l->ValorComissao().toSql());
+            if (pelosDatasets) {
+                EXPECT_TRUE(dm->zqContas->Active());
+                dm->zqContas->Close();
+            } else {
+                EsperarFechados({dm->zqContas, dm->zqComissoes});
+            }
+            dm->ZConnection->Rollback();
+        }
+        EXPECT_FALSE(porCaminho[0].isEmpty());
+        EXPECT_EQ(porCaminho[0], porCaminho[1]);
+        EXPECT_EQ(estado[0], estado[1]);
+    }
 }
 
 // ---------------------------------------------------------------- write-off
