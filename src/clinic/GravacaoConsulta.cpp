@@ -11,6 +11,7 @@
 #include "petshop/Blo.Vendas.h"
 #include "petshop/Dto.AgendaServ.h"
 
+#include <QList>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -135,6 +136,17 @@ TReturnInteger TGravacaoConsulta::SalvarVenda()
     const Currency total = Total();
     Venda->Subtotal.SetValue(total);
     Venda->VTotal.SetValue(total);
+    if (GravacaoConsulta_Novo(*Venda)) {
+        // A sale inserted now is held by its insert to the commit and has no item yet.
+        const TReturnBoolean post = InserirNovos({Venda});
+        if (post.HasError) {
+            result.Mensage = post.Mensage;
+            return result;
+        }
+        result.HasError = false;
+        result.Value = 0;
+        return result;
+    }
     BloVendas::TVendasBlo blo(fConector);
     blo.SetDto(Venda);
     const TReturnBoolean post = blo.Post();
@@ -157,13 +169,21 @@ TReturnBoolean TGravacaoConsulta::SalvarSinaisVitais()
     SinaisVitais->PressaoSis.SetValue(GravacaoConsulta_Pressao(Campos.PressaoSis));
     SinaisVitais->PressaoDia.SetValue(GravacaoConsulta_Pressao(Campos.PressaoDia));
     SinaisVitais->FC.SetValue(GravacaoConsulta_Inteiro(Campos.FC));
-    blo.SetDto(SinaisVitais);
-    result = blo.Post();
-    if (result.HasError || !Campos.TemRetorno()) {
-        return result;
-    }
-    if (!SinaisVitaisRet) {
+    if (Campos.TemRetorno() && !SinaisVitaisRet) {
         return GravacaoConsulta_Falha<TReturnBoolean>(QStringLiteral("Sinais vitais do retorno não informados"));
+    }
+    QList<TDto *> novos;
+    const auto postar = [&](DtoSinaisVitais::TSinaisVitaisDto *aSinais) {
+        if (GravacaoConsulta_Novo(*aSinais)) {
+            novos << aSinais;
+            return TReturnBoolean{false, true, QString()};
+        }
+        blo.SetDto(aSinais);
+        return blo.Post();
+    };
+    result = postar(SinaisVitais);
+    if (result.HasError || !Campos.TemRetorno()) {
+        return result.HasError ? result : InserirNovos(novos);
     }
     SinaisVitaisRet->IdPet.SetValue(Campos.IdPet);
     SinaisVitaisRet->DataHora.SetValue(Campos.Retorno);
@@ -172,15 +192,16 @@ TReturnBoolean TGravacaoConsulta::SalvarSinaisVitais()
     SinaisVitaisRet->PressaoSis.SetValue(GravacaoConsulta_Pressao(Campos.PressaoSisRet));
     SinaisVitaisRet->PressaoDia.SetValue(GravacaoConsulta_Pressao(Campos.PressaoDiaRet));
     SinaisVitaisRet->FC.SetValue(GravacaoConsulta_Inteiro(Campos.FCRet));
-    blo.SetDto(SinaisVitaisRet);
-    return blo.Post();
+    result = postar(SinaisVitaisRet);
+    return result.HasError ? result : InserirNovos(novos);
 }
 
 TReturnInteger TGravacaoConsulta::SalvarConsulta(qint32 aContador)
 {
     TReturnInteger result;
     result.Clear();
-    if (GravacaoConsulta_Novo(*Consulta)) {
+    fConsultaNova = GravacaoConsulta_Novo(*Consulta);
+    if (fConsultaNova) {
         Consulta->IdVenda.SetValue(Venda->IdVenda.Value());
         Consulta->IdItem.SetValue(++aContador);
         Consulta->IdVeterinario.SetValue(Campos.IdVeterinario);
@@ -217,9 +238,14 @@ TReturnInteger TGravacaoConsulta::SalvarConsulta(qint32 aContador)
         Consulta->DhRetorno.SetValue(Campos.Retorno);
         Consulta->AnamneseRet.SetValue(Campos.AnamneseRet);
     }
-    BloConsultas::TConsultasBlo blo(fConector);
-    blo.SetDto(Consulta);
-    const TReturnBoolean post = blo.Post();
+    TReturnBoolean post;
+    if (fConsultaNova) {
+        post = InserirNovos({Consulta});
+    } else {
+        BloConsultas::TConsultasBlo blo(fConector);
+        blo.SetDto(Consulta);
+        post = blo.Post();
+    }
     if (post.HasError) {
         result.Mensage = post.Mensage;
         return result;
@@ -233,6 +259,13 @@ TReturnBoolean TGravacaoConsulta::SalvarAgenda()
 {
     TReturnBoolean result;
     result.Clear();
+    if (fConsultaNova) {
+        // An item inserted in this save has no schedule row yet.
+        TAgendaServDto agenda;
+        agenda.IdVendaItem.SetValue(Consulta->IdVendaItem.Value());
+        agenda.DataHora.SetValue(Campos.DataHora());
+        return InserirNovos({&agenda});
+    }
     TAgendaServBlo blo(fConector);
     const TReturnObjLst<TAgendaServDto> lidas =
         blo.SelectBy(QStringLiteral("agenda_serv.idVendaItem"), QVariant(Consulta->IdVendaItem.Value()));
@@ -266,6 +299,7 @@ TReturnInteger TGravacaoConsulta::SalvarAplicacoes(qint32 aContador)
 {
     TReturnInteger result;
     result.Clear();
+    QList<TDto *> novas;
     if (Aplicacoes) {
         BloAplicacoes::TAplicacoesBlo blo(fConector);
         for (TAplicacoesDto *a : *Aplicacoes) {
@@ -277,6 +311,10 @@ TReturnInteger TGravacaoConsulta::SalvarAplicacoes(qint32 aContador)
             }
             VincularReceita(*a);
             a->IdVenda.SetValue(Consulta->IdVenda.Value());
+            if (GravacaoConsulta_Novo(*a)) {
+                novas << a;
+                continue;
+            }
             blo.SetDto(a);
             const TReturnBoolean post = blo.Post();
             if (post.HasError) {
@@ -285,8 +323,32 @@ TReturnInteger TGravacaoConsulta::SalvarAplicacoes(qint32 aContador)
             }
         }
     }
+    // The new exams and the new doses, in one statement.
+    const TReturnBoolean inseridos = InserirItens(novas);
+    if (inseridos.HasError) {
+        result.Mensage = inseridos.Mensage;
+        return result;
+    }
     result.HasError = false;
     result.Value = aContador;
+    return result;
+}
+
+TReturnBoolean TGravacaoConsulta::ReservarChavesConsulta()
+{
+    const bool consultaNova = GravacaoConsulta_Novo(*Consulta);
+    int sinais = GravacaoConsulta_Novo(*SinaisVitais) ? 1 : 0;
+    if (Campos.TemRetorno() && SinaisVitaisRet && GravacaoConsulta_Novo(*SinaisVitaisRet)) {
+        ++sinais;
+    }
+    ReservarChaves({{Venda->GetTableName(), GravacaoConsulta_Novo(*Venda) ? 1 : 0},
+                    {SinaisVitais->GetTableName(), sinais},
+                    {Consulta->GetTableName(), consultaNova ? 1 : 0},
+                    {TAgendaServDto().GetTableName(), consultaNova ? 1 : 0}});
+    TReturnBoolean result;
+    result.Clear();
+    result.HasError = false;
+    result.Value = true;
     return result;
 }
 
@@ -311,9 +373,11 @@ TReturnBoolean TGravacaoConsulta::Salvar()
     }
     return Gravar(
         [this](TPassos &p) {
-            p.Passo(ConferirGravados()) && p.Contar(SalvarVenda()) && p.Passo(SalvarSinaisVitais()) &&
-                p.Contar(SalvarConsulta(p.Contador)) && p.Passo(SalvarAgenda()) && p.Contar(SalvarExames(p.Contador)) &&
-                p.Passo(SalvarReceituario()) && p.Contar(SalvarAplicacoes(p.Contador));
+            fConsultaNova = false;
+            p.Passo(ConferirGravados()) && p.Passo(ReservarChavesConsulta()) && p.Contar(SalvarVenda()) &&
+                p.Passo(SalvarSinaisVitais()) && p.Contar(SalvarConsulta(p.Contador)) && p.Passo(SalvarAgenda()) &&
+                p.Contar(SalvarExames(p.Contador)) && p.Passo(SalvarReceituario()) &&
+                p.Contar(SalvarAplicacoes(p.Contador));
         },
         QStringLiteral("Erro ao salvar a consulta"));
 }

@@ -91,6 +91,8 @@ public:
     // read them (its work is not overwritten). The stored rows of the lists are locked too: those
     // another workstation deleted are left out of the save (see Apagados).
     TReturnBoolean ConferirGravados();
+    // The keys of every new row of the save, taken in one call.
+    TReturnBoolean ReservarChavesConsulta();
     TReturnInteger SalvarVenda();
     TReturnBoolean SalvarSinaisVitais();
     TReturnInteger SalvarConsulta(qint32 aContador);
@@ -104,4 +106,8 @@ public:
 
 protected:
     void FotografarProprios() override;
+
+private:
+    // The consultation item was inserted by this save: it has no schedule row to read.
+    bool fConsultaNova = false;
 };

@@ -22,6 +22,7 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlQuery>
 #include <exception>
 #include <initializer_list>
@@ -479,6 +480,7 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
         }
         return std::nullopt;
     };
+    QList<TDto *> novas;
     if (Aplicacoes) {
         for (TAplicacoesDto *a : *Aplicacoes) {
             if (Apagado(a)) {
@@ -492,10 +494,19 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
             }
             VincularReceita(*a);
             a->IdVenda.SetValue(Venda->IdVenda.Value());
+            if (GravacaoInternacao_Novo(*a)) {
+                novas << a;
+                continue;
+            }
             if (!postar(a)) {
                 return result;
             }
         }
+    }
+    // The new exams and the new doses, in one statement.
+    if (const TReturnBoolean inseridos = InserirItens(novas); inseridos.HasError) {
+        result.Mensage = inseridos.Mensage;
+        return result;
     }
     if (AplicacoesDescartadas) {
         for (TAplicacoesDto *a : *AplicacoesDescartadas) {

@@ -7,9 +7,13 @@
 #include "core/UConexao.h"
 #include "core/UUnidadeTrabalho.h"
 #include "core/uBLO.h"
+#include "core/uCustomField.h"
 #include "core/uDTO.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
+#include <QVariant>
 #include <exception>
 
 using DtoAmostrasExames::TAmostrasExamesDto;
@@ -42,6 +46,43 @@ template <class T> void GravacaoRegistroClinico_Guardar(TObjLst<T> *aLista, cons
             aGuardar(d);
         }
     }
+}
+
+// A statement's rows are bounded: a long list goes in a few statements, never one beyond the
+// server's packet.
+constexpr qsizetype GravacaoRegistroClinico_LinhasPorInsert = 50;
+
+// The key the key function gives, when the record's table takes one so.
+TBaseField *GravacaoRegistroClinico_Chave(const TDto &aDto)
+{
+    for (const TDtoProperty &p : aDto.Properties()) {
+        TBaseField *f = p.Field;
+        if (BLO::InColumnList(*f) && f->KeyField() == TKeyField::AutoInc &&
+            (f->FieldType() == TFieldType::Integer || f->FieldType() == TFieldType::Int64)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> int GravacaoRegistroClinico_Novos(const TObjLst<T> *aLista)
+{
+    int n = 0;
+    if (aLista) {
+        for (const T *d : *aLista) {
+            n += GravacaoRegistroClinico_Novo(*d) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TReturnBoolean GravacaoRegistroClinico_Ok()
+{
+    TReturnBoolean result;
+    result.Clear();
+    result.HasError = false;
+    result.Value = true;
+    return result;
 }
 
 } // namespace
@@ -145,27 +186,38 @@ QString TGravacaoRegistroClinico::AvisoApagados() const
            QStringLiteral(". Isso não foi gravado de novo; o restante foi gravado.");
 }
 
+bool TGravacaoRegistroClinico::PrecisaAmostra() const
+{
+    if (Exames) {
+        for (const TAmostrasExamesDto *e : *Exames) {
+            if (!Apagado(e) && !e->Rapido.Value()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 TReturnInteger TGravacaoRegistroClinico::SalvarExamesDo(qint32 aContador, qint64 aIdVendaItem, const QDate &aColeta,
                                                         const QDateTime &aDataHora)
 {
     TReturnInteger result;
     result.Clear();
-    bool precisaAmostra = false;
-    if (Exames) {
-        for (const TAmostrasExamesDto *e : *Exames) {
-            precisaAmostra = precisaAmostra || (!Apagado(e) && !e->Rapido.Value());
-        }
-    }
-    if (precisaAmostra) {
+    if (PrecisaAmostra()) {
         if (!Amostra) {
             result.Mensage = QStringLiteral("Amostra não informada");
             return result;
         }
         Amostra->IdVendaItem.SetValue(aIdVendaItem);
         Amostra->DtColeta.SetValue(aColeta);
-        BloAmostras::TAmostrasBlo blo(fConector);
-        blo.SetDto(Amostra);
-        const TReturnBoolean post = blo.Post();
+        TReturnBoolean post;
+        if (GravacaoRegistroClinico_Novo(*Amostra)) {
+            post = InserirNovos({Amostra});
+        } else {
+            BloAmostras::TAmostrasBlo blo(fConector);
+            blo.SetDto(Amostra);
+            post = blo.Post();
+        }
         if (post.HasError) {
             result.Mensage = post.Mensage;
             return result;
@@ -185,6 +237,10 @@ TReturnInteger TGravacaoRegistroClinico::SalvarExamesDo(qint32 aContador, qint64
             }
             e->IdVenda.SetValue(Venda->IdVenda.Value());
             e->DataHora.SetValue(aDataHora);
+            if (GravacaoRegistroClinico_Novo(*e)) {
+                fExamesNovos << e;
+                continue;
+            }
             blo.SetDto(e);
             const TReturnBoolean post = blo.Post();
             if (post.HasError) {
@@ -200,6 +256,7 @@ TReturnInteger TGravacaoRegistroClinico::SalvarExamesDo(qint32 aContador, qint64
 
 TReturnBoolean TGravacaoRegistroClinico::SalvarReceituarioDo(qint64 aIdVendaItem)
 {
+    QList<TDto *> novas;
     if (Receituario) {
         BloReceituarioPet::TReceituarioPetBlo blo(fConector);
         for (TReceituarioPetDto *r : *Receituario) {
@@ -207,6 +264,10 @@ TReturnBoolean TGravacaoRegistroClinico::SalvarReceituarioDo(qint64 aIdVendaItem
                 continue;
             }
             r->IdVendaItem.SetValue(aIdVendaItem);
+            if (GravacaoRegistroClinico_Novo(*r)) {
+                novas << r;
+                continue;
+            }
             blo.SetDto(r);
             const TReturnBoolean post = blo.Post();
             if (post.HasError) {
@@ -214,11 +275,137 @@ TReturnBoolean TGravacaoRegistroClinico::SalvarReceituarioDo(qint64 aIdVendaItem
             }
         }
     }
+    return InserirNovos(novas);
+}
+
+TReturnBoolean TGravacaoRegistroClinico::InserirItens(const QList<TDto *> &aNovos)
+{
+    QList<TDto *> itens = fExamesNovos;
+    fExamesNovos.clear();
+    itens << aNovos;
+    return InserirNovos(itens);
+}
+
+TReturnBoolean TGravacaoRegistroClinico::InserirNovos(const QList<TDto *> &aNovos)
+{
     TReturnBoolean result;
     result.Clear();
-    result.HasError = false;
-    result.Value = true;
-    return result;
+    if (aNovos.isEmpty()) {
+        return GravacaoRegistroClinico_Ok();
+    }
+    const QString tabela = aNovos.first()->GetTableName();
+    try {
+        for (qsizetype inicio = 0; inicio < aNovos.size(); inicio += GravacaoRegistroClinico_LinhasPorInsert) {
+            const QList<TDto *> linhas = aNovos.mid(inicio, GravacaoRegistroClinico_LinhasPorInsert);
+            QList<TBaseField *> chaves;
+            for (TDto *d : linhas) {
+                if (TBaseField *f = GravacaoRegistroClinico_Chave(*d)) {
+                    chaves << f;
+                }
+            }
+            QList<qint64> valores = TReservaChaves::TomarBloco(*fConector, tabela, chaves.size());
+            if (valores.size() < chaves.size()) {
+                const TReservaChaves proprias(*fConector, {TReservaChaves::TPedido{tabela, int(chaves.size())}});
+                valores = TReservaChaves::TomarBloco(*fConector, tabela, chaves.size());
+            }
+            if (valores.size() < chaves.size()) {
+                result.Mensage = tabela + QStringLiteral(": getIdLote não devolveu os códigos");
+                return result;
+            }
+            for (qsizetype i = 0; i < chaves.size(); ++i) {
+                chaves.at(i)->SetValueBySQL(QVariant(valores.at(i)));
+            }
+            // The columns any row sets, in the order they first appear; a row that leaves one
+            // unset gives it the column's default, as a single insert that names it not would.
+            QStringList colunas;
+            QList<QHash<QString, const TBaseField *>> campos;
+            for (const TDto *d : linhas) {
+                QHash<QString, const TBaseField *> doRegistro;
+                for (const TDtoProperty &p : d->Properties()) {
+                    const TBaseField *f = p.Field;
+                    if (!BLO::InColumnList(*f) || f->IsNull()) {
+                        continue;
+                    }
+                    const QString nome = f->FieldName().toLower();
+                    if (doRegistro.contains(nome)) {
+                        continue;
+                    }
+                    doRegistro.insert(nome, f);
+                    if (!colunas.contains(nome)) {
+                        colunas << nome;
+                    }
+                }
+                campos << doRegistro;
+            }
+            if (colunas.isEmpty()) {
+                result.Mensage = tabela + QStringLiteral(": Não existem campos para inserir");
+                return result;
+            }
+            QString sql = QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (");
+            for (qsizetype c = 0; c < colunas.size(); ++c) {
+                const TBaseField *f = nullptr;
+                for (const auto &doRegistro : campos) {
+                    if ((f = doRegistro.value(colunas.at(c), nullptr))) {
+                        break;
+                    }
+                }
+                sql += (c ? QStringLiteral(", `") : QStringLiteral("`")) + f->FieldName() + QLatin1Char('`');
+            }
+            sql += QStringLiteral(") VALUES ");
+            for (qsizetype l = 0; l < campos.size(); ++l) {
+                sql += l ? QStringLiteral(", (") : QStringLiteral("(");
+                for (qsizetype c = 0; c < colunas.size(); ++c) {
+                    const TBaseField *f = campos.at(l).value(colunas.at(c), nullptr);
+                    if (c) {
+                        sql += QStringLiteral(", ");
+                    }
+                    sql += f ? f->GetValueToSQL() : QStringLiteral("DEFAULT");
+                }
+                sql += QLatin1Char(')');
+            }
+            QString erro;
+            if (!BLO::Exec(fConector, sql, erro)) {
+                result.Mensage = tabela + QStringLiteral(": ") + erro;
+                return result;
+            }
+            for (TDto *d : linhas) {
+                d->MarkRecorded();
+            }
+        }
+    } catch (...) {
+        result.Mensage = tabela + QStringLiteral(": ") + BLO::ExceptionText(std::current_exception());
+        return result;
+    }
+    return GravacaoRegistroClinico_Ok();
+}
+
+void TGravacaoRegistroClinico::ReservarChaves(const QList<TReservaChaves::TPedido> &aProprios)
+{
+    QList<TReservaChaves::TPedido> pedidos;
+    // A table asked twice is asked once by the reserve: the counts of one table are added here.
+    const auto pedir = [&pedidos](const QString &aTabela, int aQuantos) {
+        if (aQuantos < 1) {
+            return;
+        }
+        for (TReservaChaves::TPedido &p : pedidos) {
+            if (p.Tabela == aTabela) {
+                p.Quantos += aQuantos;
+                return;
+            }
+        }
+        pedidos << TReservaChaves::TPedido{aTabela, aQuantos};
+    };
+    for (const TReservaChaves::TPedido &p : aProprios) {
+        pedir(p.Tabela, p.Quantos);
+    }
+    if (Amostra && GravacaoRegistroClinico_Novo(*Amostra) && PrecisaAmostra()) {
+        pedir(Amostra->GetTableName(), 1);
+    }
+    pedir(TAmostrasExamesDto().GetTableName(), GravacaoRegistroClinico_Novos(Exames));
+    pedir(TReceituarioPetDto().GetTableName(), GravacaoRegistroClinico_Novos(Receituario));
+    pedir(TAplicacoesDto().GetTableName(), GravacaoRegistroClinico_Novos(Aplicacoes));
+    fChaves.reset();
+    fChaves = std::make_unique<TReservaChaves>(*fConector, pedidos);
 }
 
 void TGravacaoRegistroClinico::VincularReceita(TAplicacoesDto &aAplicacao) const
@@ -270,6 +457,7 @@ void TGravacaoRegistroClinico::Restaurar()
     fFotos.clear();
     fApagados.clear();
     fApagadosNomes.clear();
+    fExamesNovos.clear();
 }
 
 void TGravacaoRegistroClinico::TirarApagados()
@@ -287,11 +475,25 @@ TReturnBoolean TGravacaoRegistroClinico::Gravar(const std::function<void(TPassos
     TReturnBoolean result;
     result.Clear();
     Apagados.clear();
+    fExamesNovos.clear();
     Fotografar();
+    // The keys left over when the save ends are dropped; no new exam waits into the next save.
+    struct Fim
+    {
+        TGravacaoRegistroClinico &g;
+        ~Fim()
+        {
+            g.fChaves.reset();
+            g.fExamesNovos.clear();
+        }
+    } fim{*this};
     try {
         TUnidadeTrabalho unidade(*fConector);
         TPassos passos;
         aPassos(passos);
+        if (!passos.Falhou) {
+            passos.Passo(InserirItens());
+        }
         if (passos.Falhou) {
             unidade.Desfazer();
             Restaurar();

@@ -10,6 +10,7 @@
 #include "clinic/Dto.Aplicacoes.h"
 #include "clinic/Dto.ReceituarioPet.h"
 #include "core/Currency.h"
+#include "core/UReservaChaves.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
 #include "petshop/Dto.ItensVendas.h"
@@ -17,6 +18,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -76,12 +78,27 @@ protected:
     bool HaApagados() const { return !fApagados.isEmpty(); }
 
     // The sample of the record's item aIdVendaItem (collected on aColeta) when an exam needs one,
-    // then each exam in list order under the sale, at aDataHora, numbered on from aContador.
+    // then each exam in list order under the sale, at aDataHora, numbered on from aContador. The
+    // stored exams are written now, the new ones wait for InserirItens (they go in with the
+    // applications, in one statement); the unit's end writes them if no step did.
     TReturnInteger SalvarExamesDo(qint32 aContador, qint64 aIdVendaItem, const QDate &aColeta,
                                   const QDateTime &aDataHora);
     // Each prescription in list order, of the record's item aIdVendaItem: they get their keys
-    // before the applications are posted.
+    // before the applications are posted. The new ones go in one statement.
     TReturnBoolean SalvarReceituarioDo(qint64 aIdVendaItem);
+    // The new exams waiting since SalvarExamesDo, then aNovos (new sale items too), inserted in
+    // that order.
+    TReturnBoolean InserirItens(const QList<TDto *> &aNovos = {});
+
+    // Inserts the new records aNovos (all of one table) in list order, a bounded number of rows a
+    // statement, each row's unset columns at their defaults; they are recorded after it. Their keys
+    // come from the save's reserve (ReservarChaves), or from one call of the key function when it
+    // holds too few. The rows' triggers (the journal) run for each row as for single inserts.
+    TReturnBoolean InserirNovos(const QList<TDto *> &aNovos);
+    // The keys of the frame's new rows (the sample when an exam needs one, the exams, the
+    // prescriptions, the applications) besides aProprios (the kind's), asked in one call; kept
+    // until the save ends.
+    void ReservarChaves(const QList<TReservaChaves::TPedido> &aProprios);
     // A dose without a prescription takes the first prescription of its medicine, or none.
     void VincularReceita(DtoAplicacoes::TAplicacoesDto &aAplicacao) const;
 
@@ -104,7 +121,12 @@ private:
     void Restaurar();
     void TirarApagados();
 
+    bool PrecisaAmostra() const;
+
     std::vector<std::pair<TDto *, std::unique_ptr<TDto>>> fFotos;
+    // The new exams SalvarExamesDo left for InserirItens.
+    QList<TDto *> fExamesNovos;
+    std::unique_ptr<TReservaChaves> fChaves;
     QSet<const TDto *> fApagados;
     QStringList fApagadosNomes;
 };
