@@ -505,6 +505,8 @@ void TMovimentacaoBlo::Clear()
     fVendaSemMovimentos = false;
     fEfetivarDepois = false;
     fNumerarNaEmissao = false;
+    fNumerarNoFim = false;
+    fNumeroPendente = false;
     fSemComposicao.clear();
     fSemComposicaoGravado.clear();
 }
@@ -905,6 +907,13 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
     if (tipo == tnCFe) {
         return; // number, serial and key come from the SAT device
     }
+    GerarChave(tipo);
+}
+
+void TMovimentacaoBlo::GerarChave(TTipoNota tipo)
+{
+    TMovimentacao &m = *fRegistro;
+    const int modelo = uBloMovimentacao_Modelo(tipo);
     TGeraChaveNFe g(quint8(modelo), quint8(Empresa.Ambiente));
     g.cUF = Empresa.CodCidade.left(2).toInt();
     g.dhEmi = QDateTime(m.DtEmissao, QTime(0, 0));
@@ -934,7 +943,17 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
             throw Exception(QStringLiteral("Informe o tipo da nota"));
         }
         const bool naEmissao = std::exchange(fNumerarNaEmissao, false);
-        if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
+        const bool noFim = std::exchange(fNumerarNoFim, false) && (tipo == tnNFe || tipo == tnNFCe) && m.NumNf < 1;
+        fNumeroPendente = false;
+        if (noFim && !naEmissao) {
+            // The series now, with its checks; the number at the end of the caller's unit.
+            Numerar(*tipo, true);
+            const QString outro = RegrasListaMovimentacao::SerieDeOutroServidor(*fConector, m.Serie);
+            if (!outro.isEmpty()) {
+                throw Exception(outro);
+            }
+            fNumeroPendente = true;
+        } else if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
         fSemComposicaoGravado = std::exchange(fSemComposicao, {});
@@ -1047,6 +1066,35 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         r.Mensage = QStringLiteral("TMovimentacaoBlo: ") + P::Mensagem(e);
     }
     return r;
+}
+
+void TMovimentacaoBlo::TomarNumero()
+{
+    if (!std::exchange(fNumeroPendente, false)) {
+        return;
+    }
+    TMovimentacao &m = *fRegistro;
+    const std::optional<TTipoNota> tipo = Tipo();
+    // One atomic statement raises the series and hands its number back: the row is locked from
+    // here to the caller's commit (or rollback, which gives the number back with everything else).
+    QSqlQuery &a = ComandoPreparado(
+        *fConector, QStringLiteral("UPDATE aidfs SET ultimoNumero = LAST_INSERT_ID(COALESCE(ultimoNumero, 0) + 1)\n"
+                                   "WHERE idAidf = :idAidf AND COALESCE(ultimoNumero, 0) < numFinal"));
+    a.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+    P::Executar(a);
+    const qint64 numero = a.numRowsAffected() == 1 ? a.lastInsertId().toLongLong() : 0;
+    if (numero < 1 || !tipo) {
+        throw Exception(QStringLiteral("Cadastre a AIDF ") + (tipo ? TipoNotaToStr(*tipo) : m.TpNota));
+    }
+    m.NumNf = int(numero);
+    GerarChave(*tipo);
+    QSqlQuery &q = ComandoPreparado(
+        *fConector,
+        QStringLiteral("UPDATE movimentacao SET numNF = :numNf, chaveNFe = :chave WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":numNf"), m.NumNf);
+    q.bindValue(QStringLiteral(":chave"), P::Texto(m.ChaveNfe));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
+    P::Executar(q);
 }
 
 TReturnBoolean TMovimentacaoBlo::CanInsertInvoice()

@@ -338,10 +338,16 @@ QString TEmissaoVendaBalcao::tentarGravacao(const std::function<TReturnBoolean()
     }
 }
 
-TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
+TFimEmissao TEmissaoVendaBalcao::Gravar(TTipoEmissaoDocumento tipo, bool tefPendente)
 {
     const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
     TEmissorNFe *emissor = nullptr;
+    return gravar(tipo, emissor, tefPendente, false);
+}
+
+TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe *&emissor, bool tefPendente,
+                                        bool comEmissor)
+{
     if (tipo == TTipoEmissaoDocumento::NFCe) {
         // Everything a first NFC-e still lacks, in one message, before the emitter stops at the
         // first of them. A stored sale that holds its CF-e is finished with it, and a partial
@@ -369,12 +375,12 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
             return TFimEmissao::Parada;
         }
         try {
-            emissor = ObterEmissor ? ObterEmissor() : nullptr;
+            emissor = !comEmissor ? nullptr : ObterEmissor ? ObterEmissor() : nullptr;
         } catch (const Exception &e) {
             ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
-        if (!emissor) {
+        if (!emissor && comEmissor) {
             ShowMessageBox(QStringLiteral("O emissor de NFC-e não está configurado."), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
@@ -452,6 +458,17 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
         tipo = TTipoEmissaoDocumento::dNaoFiscal;
     }
     commit();
+    return TFimEmissao::Concluida;
+}
+
+TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
+{
+    const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
+    TEmissorNFe *emissor = nullptr;
+    const TFimEmissao gravada = gravar(tipo, emissor, tefPendente, true);
+    if (gravada != TFimEmissao::Concluida) {
+        return gravada;
+    }
     switch (tipo) {
     case TTipoEmissaoDocumento::NFCe:
         if (FinalizarRap) {
