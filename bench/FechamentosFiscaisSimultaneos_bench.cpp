@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -104,6 +105,14 @@ void Empresa_()
     Empresa.CRT = 1;
 }
 
+// The processor time this process has used so far, in ms.
+double FfCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The server's counter `nome` of this session.
 qint64 Contador(TConexao &c, const char *nome)
 {
@@ -141,6 +150,7 @@ int Caixa(const QString &database, int caixa, quint32 semente)
     TConexao &c = *dm->ZConnection;
     // The exchanges of the closes, from the session's counters (each read adds one).
     const qint64 perguntas = Contador(c, "Questions");
+    double cpu = 0; // the workstation's own processor time in its closes, ms
     const qint64 preparos = Contador(c, "Com_stmt_prepare");
     for (int n = 0; n < FfVendas; ++n) {
         TVenda venda(&c, TModoVenda::VendaBalcao);
@@ -172,16 +182,29 @@ int Caixa(const QString &database, int caixa, quint32 semente)
         FechamentoVendaBalcao::TEmissaoVendaBalcao emissao(venda, c);
         emissao.Titulo = QStringLiteral("Venda");
         const int antes = g_ffMensagens;
+        // With KELMORA_BENCH_LOG naming a file, the third close of register 100 goes to the
+        // server's general log there, to say which exchanges a close sends.
+        static const QString registro = BenchSupport::Env("KELMORA_BENCH_LOG");
+        const bool registrar = !registro.isEmpty() && caixa == 100 && n == 2;
+        if (registrar) {
+            QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log_file = '%1'").arg(registro));
+            QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log = 1"));
+        }
         QElapsedTimer relogio;
+        const double cpuAntes = FfCpuMs();
         relogio.start();
         const FechamentoVendaBalcao::TFimEmissao fim = emissao.Gravar(TTipoEmissaoDocumento::NFCe, false);
         const double ms = double(relogio.nsecsElapsed()) / 1e6;
+        cpu += FfCpuMs() - cpuAntes;
+        if (registrar) {
+            QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log = 0"));
+        }
         const bool concluida = fim == FechamentoVendaBalcao::TFimEmissao::Concluida && g_ffMensagens == antes;
         std::printf("venda=%s %.3f %d\n", concluida ? "F" : "X", ms, itens);
     }
     const double trocas = double(Contador(c, "Questions") - perguntas - 2) / FfVendas;
     const double preparados = double(Contador(c, "Com_stmt_prepare") - preparos) / FfVendas;
-    std::printf("trocas=%.2f %.2f\n", trocas, preparados);
+    std::printf("trocas=%.2f %.2f %.3f\n", trocas, preparados, cpu / FfVendas);
     std::fflush(stdout);
     dm->ZConnection->Rollback();
     dm.reset();
@@ -456,6 +479,7 @@ struct FfRodada
     double segundos = 0;
     double trocas = 0;     // exchanges per close (of the first workstation)
     double preparados = 0; // server-side prepares per close
+    double cpu = 0;        // the workstation's processor time per close, ms (the program's side)
     std::vector<double> tempos;
     std::vector<qint64> esperas; // row-lock waits, their ms, table-lock waits
     double porSegundo() const { return segundos > 0 ? finalizadas / segundos : 0.0; }
@@ -576,6 +600,7 @@ bool Rodar(const QString &database, TConexao &c, int caixas, const QString &form
                 const QList<QByteArray> partes = l.mid(7).trimmed().split(' ');
                 r.trocas = partes.value(0).toDouble();
                 r.preparados = partes.value(1).toDouble();
+                r.cpu = partes.value(2).toDouble();
                 primeiro = false;
             }
         }
@@ -594,10 +619,11 @@ bool Rodar(const QString &database, TConexao &c, int caixas, const QString &form
 void Imprimir(const char *lado, const FfRodada &r, double mediana)
 {
     std::printf("%s W=%2d: %4d/%4d closes, %3d errors, %7.1f closes/s (median of the rounds %7.1f), close median "
-                "%.2f ms, p90 %.2f ms, %.1f exchanges (%.1f prepares) a close; lock waits: %lld rows (%lld ms), "
+                "%.2f ms, p90 %.2f ms, %.1f exchanges (%.1f prepares) and %.2f ms of the workstation's processor a "
+                "close; lock waits: %lld rows (%lld ms), "
                 "%lld tables\n",
                 lado, r.caixas, r.finalizadas, r.caixas * FfVendas, r.erros, r.porSegundo(), mediana,
-                Percentil(r.tempos, 0.5), Percentil(r.tempos, 0.9), r.trocas, r.preparados,
+                Percentil(r.tempos, 0.5), Percentil(r.tempos, 0.9), r.trocas, r.preparados, r.cpu,
                 r.esperas.size() > 0 ? r.esperas[0] : 0, r.esperas.size() > 1 ? r.esperas[1] : 0,
                 r.esperas.size() > 2 ? r.esperas[2] : 0);
     std::fflush(stdout);

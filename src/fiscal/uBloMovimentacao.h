@@ -121,6 +121,11 @@ private:
     void Numerar(TTipoNota tipo, bool semNumero = false);
     // Registro's access key from its number, series and dates (a random numeric code).
     void GerarChave(TTipoNota tipo);
+    // The series of a note numbered at the end of the store, with its checks, kept for the
+    // session; the next number of Registro's series taken (0 when that series is not as Registro
+    // names it any more, or has no number left).
+    void escolherSerie(TTipoNota tipo);
+    qint64 subirSerie();
     // The select list and table of the products' tax columns for Registro's kind of note.
     QString ColunasProduto() const;
     // Those columns of the products of the keys, by key; a key without a product is missing.

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -9,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,28 +69,46 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
         p << QStringLiteral("escolher o ambiente: produção ou homologação (cadastro da empresa)");
     }
     const int natOp = CfgInt(conexao, Cfg::NFCe_natOp);
-    if (natOp <= 0 ||
-        !PrerequisitosNFCe_Executar(conexao, QStringLiteral("SELECT 1 FROM nat_op WHERE idNatOp = ?"), {natOp})
-             .next()) {
+    bool natOpCadastrada = false;
+    if (natOp > 0) {
+        // Kept on the connection: every counter close asks it.
+        QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT 1 FROM nat_op WHERE idNatOp = ?"));
+        q.bindValue(0, natOp);
+        if (!q.exec()) {
+            throw Exception(q.lastError().text());
+        }
+        natOpCadastrada = q.next();
+    }
+    if (!natOpCadastrada) {
         p << QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)");
     }
     if (produtos) {
         if (!produtos->isEmpty()) {
+            // A statement of one shape for any sale: a fixed number of keys a run, the last run's
+            // free places repeating its last key.
+            constexpr qsizetype porVez = 20;
             QStringList marcas;
-            QVariantList ids;
-            for (const qint64 id : *produtos) {
+            for (qsizetype i = 0; i < porVez; ++i) {
                 marcas << QStringLiteral("?");
-                ids << id;
             }
-            QSqlQuery q = PrerequisitosNFCe_Executar(
-                conexao,
-                QStringLiteral("SELECT idProduto, nome FROM produtos WHERE idProduto IN (") +
-                    marcas.join(QLatin1Char(',')) +
-                    QStringLiteral(") AND (codCfop IS NULL OR TRIM(codCfop) = '') ORDER BY idProduto"),
-                ids);
+            const QString sql = QStringLiteral("SELECT idProduto, nome FROM produtos WHERE idProduto IN (") +
+                                marcas.join(QLatin1Char(',')) +
+                                QStringLiteral(") AND (codCfop IS NULL OR TRIM(codCfop) = '') ORDER BY idProduto");
+            // In key order, so the runs name the products in that order too.
+            QList<qint64> ids = *produtos;
+            std::sort(ids.begin(), ids.end());
             QStringList sem;
-            while (q.next()) {
-                sem << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString().trimmed();
+            for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
+                QSqlQuery &q = ComandoPreparado(conexao, sql);
+                for (qsizetype i = 0; i < porVez; ++i) {
+                    q.bindValue(int(i), ids.at(std::min(inicio + i, ids.size() - 1)));
+                }
+                if (!q.exec()) {
+                    throw Exception(q.lastError().text());
+                }
+                while (q.next()) {
+                    sem << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString().trimmed();
+                }
             }
             if (!sem.isEmpty()) {
                 p << QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: ") +

@@ -307,7 +307,7 @@ constexpr qsizetype uBloVenda_ItensPorInsert = 20;
 
 // INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once (or taken
 // ahead, `reservadas`), and the values named ":<column>_<row>".
-QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
+QString uBloVenda_MontarInsertItens(qsizetype linhas, bool reservadas)
 {
     QStringList colunas{QStringLiteral("idVendaItem")};
     for (const char *c : uBloVenda_ColunasItem) {
@@ -323,6 +323,20 @@ QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
     }
     return QStringLiteral("INSERT INTO itens_vendas (") + colunas.join(QStringLiteral(", ")) +
            QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
+}
+
+// The text for `linhas` rows, made once per shape: a close of every sale asks for it again.
+QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
+{
+    static QMutex guarda;
+    static QHash<qsizetype, QString> textos;
+    const qsizetype chave = linhas * 2 + (reservadas ? 1 : 0);
+    const QMutexLocker trava(&guarda);
+    auto it = textos.find(chave);
+    if (it == textos.end()) {
+        it = textos.insert(chave, uBloVenda_MontarInsertItens(linhas, reservadas));
+    }
+    return *it;
 }
 
 // The item numbers stored for the sale, in order.
