@@ -176,6 +176,17 @@ void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Col
     }
 }
 
+// The same values by position from `primeiro` on (the markers of a row of a multi-row insert, in
+// the text's order): an item binds seventy values, and a name costs a text and a look-up each.
+template <class R, std::size_t N>
+void uBloMovimentacao_LigarEm(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
+                              qsizetype primeiro)
+{
+    for (std::size_t k = 0; k < N; ++k) {
+        q.bindValue(int(primeiro + qsizetype(k)), uBloMovimentacao_Valor(r, colunas[k].membro));
+    }
+}
+
 template <class R, std::size_t N>
 void uBloMovimentacao_LerLinha(const QSqlQuery &q, R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N])
 {
@@ -765,10 +776,18 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids
             q.bindValue(int(i), P::Inteiro(parte[std::min(i, parte.size() - 1)]));
         }
         P::Executar(q);
+        // The columns once per run, each row's values into a copy of them: the driver's own
+        // record of a row costs far more than the row.
+        const QSqlRecord colunas = q.record();
+        const int composicao = colunas.indexOf(QStringLiteral("temComposicao"));
         while (q.next()) {
             const qint64 id = P::LerInteiro(q.value(0));
-            r.insert(id, q.record());
-            if (q.value(QStringLiteral("temComposicao")).toInt() == 0) {
+            QSqlRecord linha = colunas;
+            for (int c = 0; c < linha.count(); ++c) {
+                linha.setValue(c, q.value(c));
+            }
+            r.insert(id, linha);
+            if (q.value(composicao).toInt() == 0) {
                 fSemComposicao.insert(id);
             } else {
                 fSemComposicao.remove(id);
@@ -1100,10 +1119,12 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
             const qsizetype linhas = std::min(uBloMovimentacao_ItensPorInsert, m.Itens.Count() - inicio);
             const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens"), linhas);
             QSqlQuery &qi = ComandoPreparado(*fConector, uBloMovimentacao_InsertItens(linhas, !chaves.isEmpty()));
+            // Each row's markers: its key when the keys are reserved, then the columns.
+            const qsizetype porLinha = qsizetype(std::size(uBloMovimentacao_Item)) + (chaves.isEmpty() ? 0 : 1);
             for (qsizetype n = 0; n < linhas; ++n) {
                 TItemMovimentacaoDto *i = m.Itens[inicio + n];
                 i->IdMovimentacao = m.IdMovimentacao;
-                uBloMovimentacao_Ligar(qi, *i, uBloMovimentacao_Item, QStringLiteral("_%1").arg(n));
+                uBloMovimentacao_LigarEm(qi, *i, uBloMovimentacao_Item, n * porLinha + (chaves.isEmpty() ? 0 : 1));
             }
             LigarChavesLinhas(qi, chaves);
             P::Executar(qi);

@@ -11,6 +11,7 @@
 #include "registries/uDtoPessoa.h"
 #include "sales/uBloPlanoVendas.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -23,6 +24,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace P = uSqlParametros;
 using uDtoItensVenda::TItemVendaDto;
@@ -176,6 +178,25 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
 {
     for (const auto &[coluna, valor] : uBloVenda_ValoresItem(i, idVenda)) {
         q.bindValue(QLatin1Char(':') + QLatin1String(coluna) + sufixo, valor);
+    }
+}
+
+// The same values by position, for row `linha` of the multi-row insert of uBloVenda_InsertItens
+// (its markers in the text's order: the row's key when the keys are reserved, then the columns):
+// a sale's items bind hundreds of values, and a name costs a text and a look-up each.
+void uBloVenda_ParametrosLinha(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, qsizetype linha,
+                               bool reservadas)
+{
+    constexpr qsizetype colunas = qsizetype(std::size(uBloVenda_ColunasItem));
+    const qsizetype primeiro = linha * (colunas + (reservadas ? 1 : 0)) + (reservadas ? 1 : 0);
+    qsizetype k = 0;
+    for (const auto &[coluna, valor] : uBloVenda_ValoresItem(i, idVenda)) {
+        if (k < colunas && qstrcmp(coluna, uBloVenda_ColunasItem[k]) == 0) {
+            q.bindValue(int(primeiro + k), valor);
+        } else {
+            q.bindValue(QLatin1Char(':') + QLatin1String(coluna) + QStringLiteral("_%1").arg(linha), valor);
+        }
+        ++k;
     }
 }
 
@@ -541,7 +562,7 @@ TReturnBoolean TVendaBlo::Gravar()
             const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens_vendas"), linhas);
             QSqlQuery &q = ComandoPreparado(*fConector, uBloVenda_InsertItens(linhas, !chaves.isEmpty()));
             for (qsizetype n = 0; n < linhas; ++n) {
-                uBloVenda_ParametrosItem(q, *novos[inicio + n], v.IdVenda, QStringLiteral("_%1").arg(n));
+                uBloVenda_ParametrosLinha(q, *novos[inicio + n], v.IdVenda, n, !chaves.isEmpty());
             }
             LigarChavesLinhas(q, chaves);
             P::Executar(q);
