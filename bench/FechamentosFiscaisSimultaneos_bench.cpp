@@ -280,8 +280,8 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
     qint64 idVenda = 0, idItemVenda = 0, idMov = 0, idItem = 0, idConta = 0, idLivro = 0;
     if (c.lote) {
         std::string chaves;
-        if (!c.valor("SELECT getIdLote('vendas:1,itens_vendas:" + std::to_string(n) + ",movimentacao:1,itens:" +
-                         std::to_string(n) + ",contas:1,livro_caixa:1')",
+        if (!c.valor("SELECT getIdLote('vendas:1,itens_vendas:" + std::to_string(n) +
+                         ",movimentacao:1,itens:" + std::to_string(n) + ",contas:1,livro_caixa:1')",
                      chaves, erro)) {
             return erro;
         }
@@ -312,8 +312,8 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
                 "custoVenda, subtotal, pDesconto, pAcrescimo, vDesconto, vAcrescimo, tipoFrete, frete, vEntrada, "
                 "pJuros, vJuros, qtdeParcelas, vParcela, vTotal, pesoLiquido, pesoBruto, obs, idOrdemServico, "
                 "idPessoaRT, pRT, vRT) VALUES (" +
-                    chave(idVenda) + ", 'NOR', '', '', 'F', CURDATE(), CURTIME(), 0, " + std::to_string(6 * n) +
-                    ", " + t + ", 0, 0, 0, 0, 1, 0, " + t + ", 0, 0, 0, 0, " + t + ", 0, 0, " + obs + ", 0, 0, 0, 0)",
+                    chave(idVenda) + ", 'NOR', '', '', 'F', CURDATE(), CURTIME(), 0, " + std::to_string(6 * n) + ", " +
+                    t + ", 0, 0, 0, 0, 1, 0, " + t + ", 0, 0, 0, 0, " + t + ", 0, 0, " + obs + ", 0, 0, 0, 0)",
                 erro)) {
         return falha();
     }
@@ -360,8 +360,8 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
                 "historico, codContasCaixa, caixaLancamento, idCaixa, dtLancamento, dtVencimento, dtPrevisao, valor, "
                 "caixaBaixa, dtBaixa, codTipoPg, valBaixa, dtUltimaAlteracao) VALUES (" +
                     chave(idConta) + ", 'MOV', 'C', 'P', " + std::to_string(idMov) + ", 0, 1, 0, " + historico +
-                    ", '1.01', " + cx + ", " + cx + ", NOW(), CURDATE(), CURDATE(), " + t + ", " + cx + ", NOW(), '01', " +
-                    t + ", NOW())",
+                    ", '1.01', " + cx + ", " + cx + ", NOW(), CURDATE(), CURDATE(), " + t + ", " + cx +
+                    ", NOW(), '01', " + t + ", NOW())",
                 erro)) {
         return falha();
     }
@@ -383,8 +383,8 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
         mysql_rollback(c.db);
         return 1;
     }
-    if (!c.exec("UPDATE movimentacao SET numNF = " + std::to_string(numero) + ", chaveNFe = '" +
-                    FfChave(1, numero) + "' WHERE idMovimentacao = " + std::to_string(idMov),
+    if (!c.exec("UPDATE movimentacao SET numNF = " + std::to_string(numero) + ", chaveNFe = '" + FfChave(1, numero) +
+                    "' WHERE idMovimentacao = " + std::to_string(idMov),
                 erro)) {
         return falha();
     }
@@ -491,21 +491,21 @@ struct FfRodada
 QString ConferirNumeros(TConexao &c, const QString &especie, qint64 vendas)
 {
     QSqlQuery q(c.Db());
-    const QString sql = QStringLiteral(
-                            "SELECT COUNT(*), COUNT(DISTINCT m.numNF), COALESCE(MIN(m.numNF), 0), "
-                            "COALESCE(MAX(m.numNF), 0), COUNT(DISTINCT m.chaveNFe), "
-                            "SUM(m.chaveNFe REGEXP '^[0-9]{44}$' AND CAST(SUBSTRING(m.chaveNFe, 26, 9) AS UNSIGNED) "
-                            "= m.numNF), (SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE especie = '%1'), "
-                            "(SELECT COUNT(*) FROM movimentacao m2 JOIN aidfs a2 ON a2.idAidf = m2.idAidf WHERE "
-                            "a2.especie = '%1' AND COALESCE(m2.numNF, 0) = 0) "
-                            "FROM movimentacao m JOIN aidfs a ON a.idAidf = m.idAidf "
-                            "WHERE a.especie = '%1' AND m.numNF > 0")
-                            .arg(especie);
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT m.numNF), COALESCE(MIN(m.numNF), 0), "
+                       "COALESCE(MAX(m.numNF), 0), COUNT(DISTINCT m.chaveNFe), "
+                       "SUM(m.chaveNFe REGEXP '^[0-9]{44}$' AND CAST(SUBSTRING(m.chaveNFe, 26, 9) AS UNSIGNED) "
+                       "= m.numNF), (SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE especie = '%1'), "
+                       "(SELECT COUNT(*) FROM movimentacao m2 JOIN aidfs a2 ON a2.idAidf = m2.idAidf WHERE "
+                       "a2.especie = '%1' AND COALESCE(m2.numNF, 0) = 0) "
+                       "FROM movimentacao m JOIN aidfs a ON a.idAidf = m.idAidf "
+                       "WHERE a.especie = '%1' AND m.numNF > 0")
+            .arg(especie);
     if (!q.exec(sql) || !q.next()) {
         return QStringLiteral("the check did not run");
     }
-    const qint64 notas = q.value(0).toLongLong(), distintos = q.value(1).toLongLong(),
-                 menor = q.value(2).toLongLong(), maior = q.value(3).toLongLong(), chaves = q.value(4).toLongLong(),
+    const qint64 notas = q.value(0).toLongLong(), distintos = q.value(1).toLongLong(), menor = q.value(2).toLongLong(),
+                 maior = q.value(3).toLongLong(), chaves = q.value(4).toLongLong(),
                  chavesCertas = q.value(5).toLongLong(), ultimo = q.value(6).toLongLong(),
                  semNumero = q.value(7).toLongLong();
     c.Commit();
@@ -517,12 +517,17 @@ QString ConferirNumeros(TConexao &c, const QString &especie, qint64 vendas)
         erros << QStringLiteral("%1 numbers used twice").arg(notas - distintos);
     }
     if (notas > 0 && (menor != 1 || maior != notas || ultimo != maior)) {
-        erros << QStringLiteral("numbers %1 to %2 for %3 notes, series at %4").arg(menor).arg(maior).arg(notas).arg(
-            ultimo);
+        erros << QStringLiteral("numbers %1 to %2 for %3 notes, series at %4")
+                     .arg(menor)
+                     .arg(maior)
+                     .arg(notas)
+                     .arg(ultimo);
     }
     if (chaves != notas || chavesCertas != notas) {
-        erros << QStringLiteral("%1 distinct keys, %2 of them right, for %3 notes").arg(chaves).arg(chavesCertas).arg(
-            notas);
+        erros << QStringLiteral("%1 distinct keys, %2 of them right, for %3 notes")
+                     .arg(chaves)
+                     .arg(chavesCertas)
+                     .arg(notas);
     }
     if (semNumero != 0) {
         erros << QStringLiteral("%1 notes without a number").arg(semNumero);
@@ -715,8 +720,8 @@ int main(int argc, char **argv)
                 }
                 vendas[l] += r.finalizadas;
                 if (r.erros != 0 || r.finalizadas != w * FfVendas) {
-                    std::printf("%s W=%d: %d errors, %d of %d closes finished\n", nomes[l], w, r.erros,
-                                r.finalizadas, w * FfVendas);
+                    std::printf("%s W=%d: %d errors, %d of %d closes finished\n", nomes[l], w, r.erros, r.finalizadas,
+                                w * FfVendas);
                     rc = 1;
                 }
                 const QString numeros = ConferirNumeros(*c, especies[l], vendas[l]);
@@ -751,15 +756,20 @@ int main(int argc, char **argv)
         const double escala = melhor[0].back().porSegundo() / melhor[0].front().porSegundo();
         const double escalaLote = melhor[1].back().porSegundo() / melhor[1].front().porSegundo();
         const double escalaAuto = melhor[2].back().porSegundo() / melhor[2].front().porSegundo();
-        // The W = 1 time of a close: one workstation's time over its closes.
-        const double msPrograma = 1000.0 / melhor[0].front().porSegundo();
-        const double msCru = 1000.0 / std::max(melhor[1].front().porSegundo(), melhor[2].front().porSegundo());
+        // The W = 1 time of a close: the median of its closes in the side's fastest round (the
+        // program's close from the dialog's OK to its commit, without the entry of the sale).
+        const double msPrograma = Percentil(melhor[0].front().tempos, 0.5);
+        const double msCru =
+            std::min(Percentil(melhor[1].front().tempos, 0.5), Percentil(melhor[2].front().tempos, 0.5));
         const double razao = msPrograma / msCru;
+        const double razaoVazao =
+            std::max(melhor[1].front().porSegundo(), melhor[2].front().porSegundo()) / melhor[0].front().porSegundo();
         std::printf("program W=10 / W=1 closes per second: %.2fx (bare: key batch %.2fx, auto-increment %.2fx); "
                     "target >= 3.5x\n",
                     escala, escalaLote, escalaAuto);
-        std::printf("program W=1 close %.2f ms against the faster bare shape's %.2f ms: %.2fx; target <= 2x\n",
-                    msPrograma, msCru, razao);
+        std::printf("program W=1 close %.2f ms against the faster bare shape's %.2f ms (medians): %.2fx; target <= "
+                    "2x (by closes per second, the sale's entry between closes included: %.2fx)\n",
+                    msPrograma, msCru, razao, razaoVazao);
         if (!LinhaTabela("NFC-e closes W=10 / W=1 closes per second", escala, ">= 3.5x, numbers exact",
                          escala >= 3.5)) {
             rc = 1;

@@ -1182,9 +1182,10 @@ qint64 TMovimentacaoBlo::subirSerie()
     // still the one the movement names; the row is locked from here to the caller's commit (or
     // rollback, which gives the number back with everything else).
     QSqlQuery &a = ComandoPreparado(
-        *fConector, QStringLiteral("UPDATE aidfs SET ultimoNumero = LAST_INSERT_ID(COALESCE(ultimoNumero, 0) + 1)\n"
-                                   "WHERE idAidf = :idAidf AND COALESCE(especie, '') = :especie AND COALESCE(serie, '') "
-                                   "= :serie AND COALESCE(aidf, '') = :aidf AND COALESCE(ultimoNumero, 0) < numFinal"));
+        *fConector,
+        QStringLiteral("UPDATE aidfs SET ultimoNumero = LAST_INSERT_ID(COALESCE(ultimoNumero, 0) + 1)\n"
+                       "WHERE idAidf = :idAidf AND COALESCE(especie, '') = :especie AND COALESCE(serie, '') "
+                       "= :serie AND COALESCE(aidf, '') = :aidf AND COALESCE(ultimoNumero, 0) < numFinal"));
     a.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
     a.bindValue(QStringLiteral(":especie"), m.Especie);
     a.bindValue(QStringLiteral(":serie"), m.Serie);

@@ -76,13 +76,12 @@ TCfgLote *FechamentoVendaBalcao_ConfiguracoesDaSessao(TConexao &conexao)
     it->Lote.reset();
     try {
         it->Lote = std::make_unique<TCfgLote>(
-            conexao,
-            std::initializer_list<TCfgChave>{
-                Cfg::NFCe_ativado, Cfg::NFe_EmissorNFe, Cfg::NFe_TipoCertificado, Cfg::NFe_CaminhoCertificado,
-                Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
-                Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
-                Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
-                Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV});
+            conexao, std::initializer_list<TCfgChave>{
+                         Cfg::NFCe_ativado, Cfg::NFe_EmissorNFe, Cfg::NFe_TipoCertificado, Cfg::NFe_CaminhoCertificado,
+                         Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
+                         Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
+                         Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
+                         Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV});
         it->Id = id;
     } catch (const Exception &) {
         it->Id = 0;

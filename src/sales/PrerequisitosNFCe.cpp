@@ -93,8 +93,8 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
         std::sort(ids.begin(), ids.end());
         for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
             const bool perguntaNatOp = !natOpLida;
-            QSqlQuery &q = ComandoPreparado(conexao, perguntaNatOp ? comNatOp
-                                                                   : semCfop + QStringLiteral(" ORDER BY idProduto"));
+            QSqlQuery &q =
+                ComandoPreparado(conexao, perguntaNatOp ? comNatOp : semCfop + QStringLiteral(" ORDER BY idProduto"));
             int marca = 0;
             if (perguntaNatOp) {
                 q.bindValue(marca++, natOp);

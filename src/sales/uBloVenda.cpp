@@ -14,10 +14,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QPair>
-#include <QSet>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -184,8 +184,7 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
 // The same values by position, for row `linha` of the multi-row insert of uBloVenda_InsertItens
 // (its markers in the text's order: the row's key when the keys are reserved, then the columns):
 // a sale's items bind hundreds of values, and a name costs a text and a look-up each.
-void uBloVenda_ParametrosLinha(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, qsizetype linha,
-                               bool reservadas)
+void uBloVenda_ParametrosLinha(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, qsizetype linha, bool reservadas)
 {
     constexpr qsizetype colunas = qsizetype(std::size(uBloVenda_ColunasItem));
     const qsizetype primeiro = linha * (colunas + (reservadas ? 1 : 0)) + (reservadas ? 1 : 0);

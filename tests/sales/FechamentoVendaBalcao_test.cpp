@@ -1336,11 +1336,11 @@ TEST_F(FechamentoSimultaneoTest, TwoRegistersClosingNFCeNumberEachNoteOnceWithou
     const QString vendasAntes = Um("SELECT COUNT(*) FROM vendas");
     const QString movimentosAntes = Um("SELECT COALESCE(MAX(idMovimentacao), 0) FROM movimentacao");
     constexpr int notas = 8;
-    const QList<ProcessosTeste::Filho> filhos = ProcessosTeste::Rodar(
-        QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaNFCes"), 2,
-        {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
-         {QStringLiteral("KELMORA_FVB_NOTAS"), QString::number(notas)}},
-        QStringLiteral("fvb:"));
+    const QList<ProcessosTeste::Filho> filhos =
+        ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaNFCes"), 2,
+                              {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                               {QStringLiteral("KELMORA_FVB_NOTAS"), QString::number(notas)}},
+                              QStringLiteral("fvb:"));
     ASSERT_EQ(2, filhos.size());
     int concluidas = 0;
     int paradas = 0;
@@ -1364,12 +1364,14 @@ TEST_F(FechamentoSimultaneoTest, TwoRegistersClosingNFCeNumberEachNoteOnceWithou
     EXPECT_EQ(QStringLiteral("0"), Um("SELECT falhas FROM teste_numero"));
     const int n = 2 * notas - 1;
     // notes, distinct numbers, lowest, highest, distinct keys, keys naming their number, the series
-    EXPECT_EQ(QStringLiteral("%1|%1|1|%1|%1|%1|%1").arg(n),
-              Um(QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), COUNT(DISTINCT m.numNF), MIN(m.numNF), MAX(m.numNF), "
-                 "COUNT(DISTINCT m.chaveNFe), SUM(m.chaveNFe REGEXP '^[0-9]{44}$' AND CAST(SUBSTRING(m.chaveNFe, 26, "
-                 "9) AS UNSIGNED) = m.numNF), (SELECT ultimoNumero FROM aidfs WHERE especie = 'NFCE')) "
-                 "FROM movimentacao m WHERE m.tpNota = 'NFCe' AND m.idMovimentacao > ") +
-                 movimentosAntes));
+    EXPECT_EQ(
+        QStringLiteral("%1|%1|1|%1|%1|%1|%1").arg(n),
+        Um(QStringLiteral(
+               "SELECT CONCAT_WS('|', COUNT(*), COUNT(DISTINCT m.numNF), MIN(m.numNF), MAX(m.numNF), "
+               "COUNT(DISTINCT m.chaveNFe), SUM(m.chaveNFe REGEXP '^[0-9]{44}$' AND CAST(SUBSTRING(m.chaveNFe, 26, "
+               "9) AS UNSIGNED) = m.numNF), (SELECT ultimoNumero FROM aidfs WHERE especie = 'NFCE')) "
+               "FROM movimentacao m WHERE m.tpNota = 'NFCe' AND m.idMovimentacao > ") +
+           movimentosAntes));
     // One sale per note, each finished with its one note; the refused close left no sale.
     EXPECT_EQ(QString::number(vendasAntes.toInt() + n), Um("SELECT COUNT(*) FROM vendas"));
     EXPECT_EQ(QStringLiteral("0"), Um("SELECT COUNT(*) FROM vendas v WHERE v.status = 'F' AND v.idVenda > 0 AND "
