@@ -33,6 +33,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <mysql.h>
+
 #include <algorithm>
 #include <exception>
 #include <iterator>
@@ -171,6 +173,17 @@ void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Col
 {
     for (const auto &c : colunas) {
         q.bindValue(QLatin1Char(':') + QLatin1String(c.nome) + sufixo, uBloMovimentacao_Valor(r, c.membro));
+    }
+}
+
+// The same values by position from `primeiro` on (the markers of a row of a multi-row insert, in
+// the text's order): an item binds seventy values, and a name costs a text and a look-up each.
+template <class R, std::size_t N>
+void uBloMovimentacao_LigarEm(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
+                              qsizetype primeiro)
+{
+    for (std::size_t k = 0; k < N; ++k) {
+        q.bindValue(int(primeiro + qsizetype(k)), uBloMovimentacao_Valor(r, colunas[k].membro));
     }
 }
 
@@ -352,6 +365,83 @@ const uBloMovimentacao_Coluna<uBloMovimentacao_I> uBloMovimentacao_Item[] = {
 };
 static_assert(std::size(uBloMovimentacao_Item) == 77);
 
+// The items' insert for `linhas` rows, made once per shape: every store of a sale asks for it.
+QString uBloMovimentacao_InsertItens(qsizetype linhas, bool reservadas)
+{
+    static QMutex guarda;
+    static QHash<qsizetype, QString> textos;
+    const qsizetype chave = linhas * 2 + (reservadas ? 1 : 0);
+    const QMutexLocker trava(&guarda);
+    auto it = textos.find(chave);
+    if (it == textos.end()) {
+        it = textos.insert(chave, uBloMovimentacao_Insert(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"),
+                                                          uBloMovimentacao_Item, linhas, reservadas));
+    }
+    return *it;
+}
+
+// The series a session's notes numbered at the end of their store take (AIDF, kind, id, series),
+// by kind: found with its checks by the first such store of the session and kept for the next
+// ones, which then need not ask for it; the number's statement still checks that the series is
+// that one and has numbers left, and chooses again when it is not. A new session (a reconnect,
+// the next start) chooses again.
+struct uBloMovimentacao_Serie
+{
+    QString Aidf, Especie, Serie;
+    int IdAidf = 0;
+};
+struct uBloMovimentacao_SeriesSessao
+{
+    const TConexao *Conexao = nullptr;
+    unsigned long Sessao = 0;
+    QHash<int, uBloMovimentacao_Serie> Series;
+};
+
+uBloMovimentacao_SeriesSessao &uBloMovimentacao_Sessao(const TConexao &conexao)
+{
+    static thread_local QList<uBloMovimentacao_SeriesSessao> sessoes;
+    st_mysql *cliente = ClienteMariaDB(conexao.Db());
+    const unsigned long id = cliente ? mysql_thread_id(cliente) : 0;
+    for (uBloMovimentacao_SeriesSessao &s : sessoes) {
+        if (s.Conexao == &conexao) {
+            if (s.Sessao != id) {
+                s.Sessao = id;
+                s.Series.clear();
+            }
+            return s;
+        }
+    }
+    sessoes.append(uBloMovimentacao_SeriesSessao{&conexao, id, {}});
+    return sessoes.last();
+}
+
+bool uBloMovimentacao_SerieDaSessao(const TConexao &conexao, TTipoNota tipo, TMovimentacao &m)
+{
+    const uBloMovimentacao_SeriesSessao &s = uBloMovimentacao_Sessao(conexao);
+    const auto it = s.Series.constFind(int(tipo));
+    if (s.Sessao == 0 || it == s.Series.cend()) {
+        return false;
+    }
+    m.Aidf = it->Aidf;
+    m.Especie = it->Especie;
+    m.IdAidf = it->IdAidf;
+    m.Serie = it->Serie;
+    m.NumNf = 0;
+    m.ChaveNfe.clear();
+    return true;
+}
+
+void uBloMovimentacao_GuardarSerie(const TConexao &conexao, TTipoNota tipo, const TMovimentacao &m)
+{
+    uBloMovimentacao_Sessao(conexao).Series.insert(int(tipo),
+                                                   uBloMovimentacao_Serie{m.Aidf, m.Especie, m.Serie, m.IdAidf});
+}
+
+void uBloMovimentacao_EsquecerSerie(const TConexao &conexao, TTipoNota tipo)
+{
+    uBloMovimentacao_Sessao(conexao).Series.remove(int(tipo));
+}
+
 // The model number of the kinds numbered here.
 int uBloMovimentacao_Modelo(TTipoNota tipo)
 {
@@ -505,6 +595,8 @@ void TMovimentacaoBlo::Clear()
     fVendaSemMovimentos = false;
     fEfetivarDepois = false;
     fNumerarNaEmissao = false;
+    fNumerarNoFim = false;
+    fNumeroPendente = false;
     fSemComposicao.clear();
     fSemComposicaoGravado.clear();
 }
@@ -667,26 +759,35 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
 
 QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids) const
 {
-    // A few hundred keys a statement: one round trip for a whole sale.
-    constexpr qsizetype porVez = 500;
+    // One text for any sale, kept on the connection: a fixed number of keys a run (a counter
+    // sale's products in one), the last run's free places repeating its last key.
+    constexpr qsizetype porVez = 20;
+    QStringList marcas;
+    for (qsizetype i = 0; i < porVez; ++i) {
+        marcas << QStringLiteral("?");
+    }
+    const QString sql =
+        ColunasProduto() + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
     QHash<qint64, QSqlRecord> r;
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
         const QList<qint64> parte = ids.mid(inicio, porVez);
-        QStringList marcas;
-        for (qsizetype i = 0; i < parte.size(); ++i) {
-            marcas << QStringLiteral("?");
-        }
-        // Kept prepared: a sale's few products give a few texts, run again for the next sale.
-        QSqlQuery &q = ComandoPreparado(*fConector, ColunasProduto() + QStringLiteral("WHERE idProduto IN (") +
-                                                        marcas.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (qsizetype i = 0; i < parte.size(); ++i) {
-            q.bindValue(int(i), P::Inteiro(parte[i]));
+        QSqlQuery &q = ComandoPreparado(*fConector, sql);
+        for (qsizetype i = 0; i < porVez; ++i) {
+            q.bindValue(int(i), P::Inteiro(parte[std::min(i, parte.size() - 1)]));
         }
         P::Executar(q);
+        // The columns once per run, each row's values into a copy of them: the driver's own
+        // record of a row costs far more than the row.
+        const QSqlRecord colunas = q.record();
+        const int composicao = colunas.indexOf(QStringLiteral("temComposicao"));
         while (q.next()) {
             const qint64 id = P::LerInteiro(q.value(0));
-            r.insert(id, q.record());
-            if (q.value(QStringLiteral("temComposicao")).toInt() == 0) {
+            QSqlRecord linha = colunas;
+            for (int c = 0; c < linha.count(); ++c) {
+                linha.setValue(c, q.value(c));
+            }
+            r.insert(id, linha);
+            if (q.value(composicao).toInt() == 0) {
                 fSemComposicao.insert(id);
             } else {
                 fSemComposicao.remove(id);
@@ -845,7 +946,6 @@ namespace uBloMovimentacao {
 void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
 {
     TMovimentacao &m = *fRegistro;
-    const int modelo = uBloMovimentacao_Modelo(tipo);
     // The series row found (AIDF, kind, id, series) goes into the movement the same way whether
     // its number is drawn now or at the emission.
     const auto serieLida = [&m, tipo](QSqlQuery &q) {
@@ -905,6 +1005,13 @@ void TMovimentacaoBlo::Numerar(TTipoNota tipo, bool semNumero)
     if (tipo == tnCFe) {
         return; // number, serial and key come from the SAT device
     }
+    GerarChave(tipo);
+}
+
+void TMovimentacaoBlo::GerarChave(TTipoNota tipo)
+{
+    TMovimentacao &m = *fRegistro;
+    const int modelo = uBloMovimentacao_Modelo(tipo);
     TGeraChaveNFe g(quint8(modelo), quint8(Empresa.Ambiente));
     g.cUF = Empresa.CodCidade.left(2).toInt();
     g.dhEmi = QDateTime(m.DtEmissao, QTime(0, 0));
@@ -934,7 +1041,15 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
             throw Exception(QStringLiteral("Informe o tipo da nota"));
         }
         const bool naEmissao = std::exchange(fNumerarNaEmissao, false);
-        if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
+        const bool noFim = std::exchange(fNumerarNoFim, false) && (tipo == tnNFe || tipo == tnNFCe) && m.NumNf < 1;
+        fNumeroPendente = false;
+        if (noFim && !naEmissao) {
+            // The series now, with its checks; the number at the end of the caller's unit.
+            if (!uBloMovimentacao_SerieDaSessao(*fConector, *tipo, m)) {
+                escolherSerie(*tipo);
+            }
+            fNumeroPendente = true;
+        } else if (tipo == tnNFe || tipo == tnNFCe || tipo == tnCFe) {
             Numerar(*tipo, naEmissao && m.NumNf < 1);
         }
         fSemComposicaoGravado = std::exchange(fSemComposicao, {});
@@ -1003,13 +1118,13 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         for (qsizetype inicio = 0; inicio < m.Itens.Count(); inicio += uBloMovimentacao_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloMovimentacao_ItensPorInsert, m.Itens.Count() - inicio);
             const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens"), linhas);
-            QSqlQuery &qi = ComandoPreparado(
-                *fConector, uBloMovimentacao_Insert(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"),
-                                                    uBloMovimentacao_Item, linhas, !chaves.isEmpty()));
+            QSqlQuery &qi = ComandoPreparado(*fConector, uBloMovimentacao_InsertItens(linhas, !chaves.isEmpty()));
+            // Each row's markers: its key when the keys are reserved, then the columns.
+            const qsizetype porLinha = qsizetype(std::size(uBloMovimentacao_Item)) + (chaves.isEmpty() ? 0 : 1);
             for (qsizetype n = 0; n < linhas; ++n) {
                 TItemMovimentacaoDto *i = m.Itens[inicio + n];
                 i->IdMovimentacao = m.IdMovimentacao;
-                uBloMovimentacao_Ligar(qi, *i, uBloMovimentacao_Item, QStringLiteral("_%1").arg(n));
+                uBloMovimentacao_LigarEm(qi, *i, uBloMovimentacao_Item, n * porLinha + (chaves.isEmpty() ? 0 : 1));
             }
             LigarChavesLinhas(qi, chaves);
             P::Executar(qi);
@@ -1047,6 +1162,71 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         r.Mensage = QStringLiteral("TMovimentacaoBlo: ") + P::Mensagem(e);
     }
     return r;
+}
+
+void TMovimentacaoBlo::escolherSerie(TTipoNota tipo)
+{
+    TMovimentacao &m = *fRegistro;
+    Numerar(tipo, true);
+    const QString outro = RegrasListaMovimentacao::SerieDeOutroServidor(*fConector, m.Serie);
+    if (!outro.isEmpty()) {
+        throw Exception(outro);
+    }
+    uBloMovimentacao_GuardarSerie(*fConector, tipo, m);
+}
+
+qint64 TMovimentacaoBlo::subirSerie()
+{
+    const TMovimentacao &m = *fRegistro;
+    // One atomic statement raises the series and hands its number back, while the series is
+    // still the one the movement names; the row is locked from here to the caller's commit (or
+    // rollback, which gives the number back with everything else).
+    QSqlQuery &a = ComandoPreparado(
+        *fConector,
+        QStringLiteral("UPDATE aidfs SET ultimoNumero = LAST_INSERT_ID(COALESCE(ultimoNumero, 0) + 1)\n"
+                       "WHERE idAidf = :idAidf AND COALESCE(especie, '') = :especie AND COALESCE(serie, '') "
+                       "= :serie AND COALESCE(aidf, '') = :aidf AND COALESCE(ultimoNumero, 0) < numFinal"));
+    a.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+    a.bindValue(QStringLiteral(":especie"), m.Especie);
+    a.bindValue(QStringLiteral(":serie"), m.Serie);
+    a.bindValue(QStringLiteral(":aidf"), m.Aidf);
+    P::Executar(a);
+    return a.numRowsAffected() == 1 ? a.lastInsertId().toLongLong() : 0;
+}
+
+void TMovimentacaoBlo::TomarNumero()
+{
+    if (!std::exchange(fNumeroPendente, false)) {
+        return;
+    }
+    TMovimentacao &m = *fRegistro;
+    const std::optional<TTipoNota> tipo = Tipo();
+    if (!tipo) {
+        throw Exception(QStringLiteral("Informe o tipo da nota"));
+    }
+    qint64 numero = subirSerie();
+    if (numero < 1) {
+        // The series this session kept was changed or used up meanwhile: chosen again.
+        uBloMovimentacao_EsquecerSerie(*fConector, *tipo);
+        escolherSerie(*tipo);
+        numero = subirSerie();
+    }
+    if (numero < 1) {
+        throw Exception(QStringLiteral("Cadastre a AIDF ") + TipoNotaToStr(*tipo));
+    }
+    m.NumNf = int(numero);
+    GerarChave(*tipo);
+    QSqlQuery &q = ComandoPreparado(
+        *fConector, QStringLiteral("UPDATE movimentacao SET numNF = :numNf, chaveNFe = :chave, aidf = :aidf, especie = "
+                                   ":especie, idAidf = :idAidf, serie = :serie WHERE idMovimentacao = :id"));
+    q.bindValue(QStringLiteral(":numNf"), m.NumNf);
+    q.bindValue(QStringLiteral(":chave"), P::Texto(m.ChaveNfe));
+    q.bindValue(QStringLiteral(":aidf"), P::Texto(m.Aidf));
+    q.bindValue(QStringLiteral(":especie"), P::Texto(m.Especie));
+    q.bindValue(QStringLiteral(":idAidf"), m.IdAidf);
+    q.bindValue(QStringLiteral(":serie"), P::Texto(m.Serie));
+    q.bindValue(QStringLiteral(":id"), P::Inteiro(m.IdMovimentacao));
+    P::Executar(q);
 }
 
 TReturnBoolean TMovimentacaoBlo::CanInsertInvoice()

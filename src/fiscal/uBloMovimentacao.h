@@ -80,6 +80,15 @@ public:
     // The next Gravar of an NF-e draft takes the authorisation and series but no number and no
     // key: the emission numbers it (a draft deleted or never emitted leaves no number to void).
     void SetNumerarNaEmissao(bool naEmissao) { fNumerarNaEmissao = naEmissao; }
+    // The next Gravar of an NF-e or NFC-e without a number takes its series (with the series'
+    // checks) but leaves the number and key to TomarNumero, the caller's last step before its
+    // commit: the series row is then held only from that step to the commit. Gravar and Clear
+    // forget it.
+    void SetNumerarNoFim(bool noFim) { fNumerarNoFim = noFim; }
+    // The number Gravar left (nothing when it left none): the series raised by one atomic
+    // statement, the key made and both written on the stored movement, in the caller's
+    // transaction. Raises Exception when the series has no number left or the server refuses.
+    void TomarNumero();
     // Whether Registro's number is still free in its authorisation.
     TReturnBoolean CanInsertInvoice();
     // Registro cleared and refilled from the stored movement and its items (in item order,
@@ -110,6 +119,13 @@ public:
 
 private:
     void Numerar(TTipoNota tipo, bool semNumero = false);
+    // Registro's access key from its number, series and dates (a random numeric code).
+    void GerarChave(TTipoNota tipo);
+    // The series of a note numbered at the end of the store, with its checks, kept for the
+    // session; the next number of Registro's series taken (0 when that series is not as Registro
+    // names it any more, or has no number left).
+    void escolherSerie(TTipoNota tipo);
+    qint64 subirSerie();
     // The select list and table of the products' tax columns for Registro's kind of note.
     QString ColunasProduto() const;
     // Those columns of the products of the keys, by key; a key without a product is missing.
@@ -124,6 +140,8 @@ private:
     bool fVendaSemMovimentos = false;
     bool fEfetivarDepois = false;
     bool fNumerarNaEmissao = false;
+    bool fNumerarNoFim = false;
+    bool fNumeroPendente = false;
     // Products read for the items being made and found without a composition (the next store's
     // stock lock needs not ask their components again).
     mutable QSet<qint64> fSemComposicao;

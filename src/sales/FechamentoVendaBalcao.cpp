@@ -28,10 +28,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <mysql.h>
+
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,49 @@ const Currency FechamentoVendaBalcao_Limite = Currency(10000);
 constexpr int FechamentoVendaBalcao_Tentativas = 5;
 constexpr int FechamentoVendaBalcao_PausaMinimaMs = 20;
 constexpr int FechamentoVendaBalcao_PausaMaximaMs = 200;
+
+// The settings every close reads (the NFC-e checks, the store, the finish, the series' servers and
+// the printing step), kept for the connection's session on this thread: read in one exchange by
+// the first close of a session and answered from memory by the later ones. A change made on this
+// workstation (SetConfig) drops its row from them, so it is read again; one made on another
+// workstation is seen from the next session (a reconnect, the next start). Null when the read
+// fails: each setting is then read on its own, as before.
+TCfgLote *FechamentoVendaBalcao_ConfiguracoesDaSessao(TConexao &conexao)
+{
+    struct TSessao
+    {
+        const TConexao *Conexao = nullptr;
+        unsigned long Id = 0;
+        std::unique_ptr<TCfgLote> Lote;
+    };
+    static thread_local std::vector<TSessao> sessoes;
+    st_mysql *cliente = ClienteMariaDB(conexao.Db());
+    if (!cliente) {
+        return nullptr;
+    }
+    const unsigned long id = mysql_thread_id(cliente);
+    auto it = std::find_if(sessoes.begin(), sessoes.end(), [&](const TSessao &s) { return s.Conexao == &conexao; });
+    if (it != sessoes.end() && it->Id == id && it->Lote) {
+        return it->Lote.get();
+    }
+    if (it == sessoes.end()) {
+        it = sessoes.insert(sessoes.end(), TSessao{&conexao, 0, nullptr});
+    }
+    it->Lote.reset();
+    try {
+        it->Lote = std::make_unique<TCfgLote>(
+            conexao, std::initializer_list<TCfgChave>{
+                         Cfg::NFCe_ativado, Cfg::NFe_EmissorNFe, Cfg::NFe_TipoCertificado, Cfg::NFe_CaminhoCertificado,
+                         Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
+                         Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
+                         Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
+                         Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV});
+        it->Id = id;
+    } catch (const Exception &) {
+        it->Id = 0;
+    }
+    return it->Lote.get();
+}
 
 QString FechamentoVendaBalcao_Pendente()
 {
@@ -347,10 +394,17 @@ QString TEmissaoVendaBalcao::tentarGravacao(const std::function<TReturnBoolean()
     }
 }
 
-TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
+TFimEmissao TEmissaoVendaBalcao::Gravar(TTipoEmissaoDocumento tipo, bool tefPendente)
 {
     const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
     TEmissorNFe *emissor = nullptr;
+    return gravar(tipo, emissor, tefPendente, false);
+}
+
+TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe *&emissor, bool tefPendente,
+                                        bool comEmissor)
+{
+    FechamentoVendaBalcao_ConfiguracoesDaSessao(fConexao);
     if (tipo == TTipoEmissaoDocumento::NFCe) {
         // Everything a first NFC-e still lacks, in one message, before the emitter stops at the
         // first of them. A stored sale that holds its CF-e is finished with it, and a partial
@@ -378,12 +432,12 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
             return TFimEmissao::Parada;
         }
         try {
-            emissor = ObterEmissor ? ObterEmissor() : nullptr;
+            emissor = !comEmissor ? nullptr : ObterEmissor ? ObterEmissor() : nullptr;
         } catch (const Exception &e) {
             ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
-        if (!emissor) {
+        if (!emissor && comEmissor) {
             ShowMessageBox(QStringLiteral("O emissor de NFC-e não está configurado."), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
@@ -408,16 +462,6 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
             ShowMessageBox(e.message(), Titulo, MsgFlags::Error);
             return TFimEmissao::Parada;
         }
-    }
-    // The settings the store, the finish and the printing step read, in one statement for this
-    // close; should that read fail, each is read on its own as before.
-    std::optional<TCfgLote> configuracoes;
-    try {
-        configuracoes.emplace(fConexao, std::initializer_list<TCfgChave>{
-                                            Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
-                                            Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
-                                            Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria});
-    } catch (const Exception &) {
     }
     fVenda.GerarOBS();
     // The keys of the rows the store writes (a new sale and its items, its movement and the
@@ -461,6 +505,17 @@ TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimi
         tipo = TTipoEmissaoDocumento::dNaoFiscal;
     }
     commit();
+    return TFimEmissao::Concluida;
+}
+
+TFimEmissao TEmissaoVendaBalcao::Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente)
+{
+    const FechamentoVendaBalcao_Escopo escopo(fUnidade, fConexao);
+    TEmissorNFe *emissor = nullptr;
+    const TFimEmissao gravada = gravar(tipo, emissor, tefPendente, true);
+    if (gravada != TFimEmissao::Concluida) {
+        return gravada;
+    }
     switch (tipo) {
     case TTipoEmissaoDocumento::NFCe:
         if (FinalizarRap) {

@@ -106,12 +106,19 @@ public:
 
     // Steps 13 to 18 of the close for the coupon kind, after the dialog's OK.
     TFimEmissao Emitir(TTipoEmissaoDocumento tipo, bool imprimir, bool tefPendente);
+    // The close up to its commit, without sending or printing anything: the checks of the coupon
+    // kind, the sale and its documents stored (an NFC-e's number and key taken last) and
+    // committed. Concluida once committed; Parada with the message shown otherwise.
+    TFimEmissao Gravar(TTipoEmissaoDocumento tipo, bool tefPendente);
     // Confirms each card transaction (once per close), rewriting the pending file after each,
     // then prints each receipt once (a failed one again alone, until printed or given up) and
     // ends the list.
     void ConfirmarTransacoesTEF(bool tefPendente);
 
 private:
+    // Gravar's steps; `tipo` comes out as the kind the sale was stored for, `emissor` (when
+    // `comEmissor`) the emitter an NFC-e needs, obtained after its checks.
+    TFimEmissao gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe *&emissor, bool tefPendente, bool comEmissor);
     TFimEmissao emitirNFCe(TEmissorNFe &emissor, bool imprimir, bool tefPendente);
     TFimEmissao emitirCFe();
     TFimEmissao falhaEmissao(const QString &mensagem, bool tefPendente, bool enviada);

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -9,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,33 +70,66 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
         p << QStringLiteral("escolher o ambiente: produção ou homologação (Configurações, NF-e)");
     }
     const int natOp = CfgInt(conexao, Cfg::NFCe_natOp);
-    if (natOp <= 0 ||
-        !PrerequisitosNFCe_Executar(conexao, QStringLiteral("SELECT 1 FROM nat_op WHERE idNatOp = ?"), {natOp})
-             .next()) {
+    bool natOpCadastrada = false;
+    bool natOpLida = natOp <= 0;
+    QStringList sem;
+    if (produtos && !produtos->isEmpty()) {
+        // A statement of one shape for any sale, kept on the connection: a fixed number of keys a
+        // run, the last run's free places repeating its last key; the first run also asks for the
+        // nature of operation (its first row), so a counter close asks once.
+        constexpr qsizetype porVez = 20;
+        QStringList marcas;
+        for (qsizetype i = 0; i < porVez; ++i) {
+            marcas << QStringLiteral("?");
+        }
+        const QString semCfop = QStringLiteral("SELECT 1 AS ordem, idProduto, nome, 0 AS natOp FROM produtos WHERE "
+                                               "idProduto IN (") +
+                                marcas.join(QLatin1Char(',')) +
+                                QStringLiteral(") AND (codCfop IS NULL OR TRIM(codCfop) = '')");
+        const QString comNatOp = QStringLiteral("SELECT 0 AS ordem, 0 AS idProduto, '' AS nome, EXISTS (SELECT 1 FROM "
+                                                "nat_op WHERE idNatOp = ?) AS natOp UNION ALL ") +
+                                 semCfop + QStringLiteral(" ORDER BY ordem, idProduto");
+        // In key order, so the runs name the products in that order too.
+        QList<qint64> ids = *produtos;
+        std::sort(ids.begin(), ids.end());
+        for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
+            const bool perguntaNatOp = !natOpLida;
+            QSqlQuery &q =
+                ComandoPreparado(conexao, perguntaNatOp ? comNatOp : semCfop + QStringLiteral(" ORDER BY idProduto"));
+            int marca = 0;
+            if (perguntaNatOp) {
+                q.bindValue(marca++, natOp);
+            }
+            for (qsizetype i = 0; i < porVez; ++i) {
+                q.bindValue(marca++, ids.at(std::min(inicio + i, ids.size() - 1)));
+            }
+            if (!q.exec()) {
+                throw Exception(q.lastError().text());
+            }
+            while (q.next()) {
+                if (q.value(0).toInt() == 0) {
+                    natOpCadastrada = q.value(3).toInt() != 0;
+                    natOpLida = true;
+                } else {
+                    sem << q.value(1).toString() + QStringLiteral(" - ") + q.value(2).toString().trimmed();
+                }
+            }
+        }
+    }
+    if (!natOpLida) {
+        QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT 1 FROM nat_op WHERE idNatOp = ?"));
+        q.bindValue(0, natOp);
+        if (!q.exec()) {
+            throw Exception(q.lastError().text());
+        }
+        natOpCadastrada = q.next();
+    }
+    if (!natOpCadastrada) {
         p << QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)");
     }
     if (produtos) {
-        if (!produtos->isEmpty()) {
-            QStringList marcas;
-            QVariantList ids;
-            for (const qint64 id : *produtos) {
-                marcas << QStringLiteral("?");
-                ids << id;
-            }
-            QSqlQuery q = PrerequisitosNFCe_Executar(
-                conexao,
-                QStringLiteral("SELECT idProduto, nome FROM produtos WHERE idProduto IN (") +
-                    marcas.join(QLatin1Char(',')) +
-                    QStringLiteral(") AND (codCfop IS NULL OR TRIM(codCfop) = '') ORDER BY idProduto"),
-                ids);
-            QStringList sem;
-            while (q.next()) {
-                sem << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString().trimmed();
-            }
-            if (!sem.isEmpty()) {
-                p << QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: ") +
-                         sem.join(QStringLiteral(", "));
-            }
+        if (!sem.isEmpty()) {
+            p << QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: ") + sem.join(QStringLiteral(", "));
         }
     } else {
         QSqlQuery q = PrerequisitosNFCe_Executar(conexao,

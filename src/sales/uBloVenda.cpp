@@ -11,18 +11,20 @@
 #include "registries/uDtoPessoa.h"
 #include "sales/uBloPlanoVendas.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QPair>
-#include <QSet>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace P = uSqlParametros;
 using uDtoItensVenda::TItemVendaDto;
@@ -179,6 +181,24 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
     }
 }
 
+// The same values by position, for row `linha` of the multi-row insert of uBloVenda_InsertItens
+// (its markers in the text's order: the row's key when the keys are reserved, then the columns):
+// a sale's items bind hundreds of values, and a name costs a text and a look-up each.
+void uBloVenda_ParametrosLinha(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, qsizetype linha, bool reservadas)
+{
+    constexpr qsizetype colunas = qsizetype(std::size(uBloVenda_ColunasItem));
+    const qsizetype primeiro = linha * (colunas + (reservadas ? 1 : 0)) + (reservadas ? 1 : 0);
+    qsizetype k = 0;
+    for (const auto &[coluna, valor] : uBloVenda_ValoresItem(i, idVenda)) {
+        if (k < colunas && qstrcmp(coluna, uBloVenda_ColunasItem[k]) == 0) {
+            q.bindValue(int(primeiro + k), valor);
+        } else {
+            q.bindValue(QLatin1Char(':') + QLatin1String(coluna) + QStringLiteral("_%1").arg(linha), valor);
+        }
+        ++k;
+    }
+}
+
 // What a column of the installed table holds: the whole digits and decimals of a DECIMAL, or
 // the characters (and bytes) of a text.
 struct uBloVenda_Limite
@@ -307,7 +327,7 @@ constexpr qsizetype uBloVenda_ItensPorInsert = 20;
 
 // INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once (or taken
 // ahead, `reservadas`), and the values named ":<column>_<row>".
-QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
+QString uBloVenda_MontarInsertItens(qsizetype linhas, bool reservadas)
 {
     QStringList colunas{QStringLiteral("idVendaItem")};
     for (const char *c : uBloVenda_ColunasItem) {
@@ -323,6 +343,20 @@ QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
     }
     return QStringLiteral("INSERT INTO itens_vendas (") + colunas.join(QStringLiteral(", ")) +
            QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
+}
+
+// The text for `linhas` rows, made once per shape: a close of every sale asks for it again.
+QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
+{
+    static QMutex guarda;
+    static QHash<qsizetype, QString> textos;
+    const qsizetype chave = linhas * 2 + (reservadas ? 1 : 0);
+    const QMutexLocker trava(&guarda);
+    auto it = textos.find(chave);
+    if (it == textos.end()) {
+        it = textos.insert(chave, uBloVenda_MontarInsertItens(linhas, reservadas));
+    }
+    return *it;
 }
 
 // The item numbers stored for the sale, in order.
@@ -527,7 +561,7 @@ TReturnBoolean TVendaBlo::Gravar()
             const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens_vendas"), linhas);
             QSqlQuery &q = ComandoPreparado(*fConector, uBloVenda_InsertItens(linhas, !chaves.isEmpty()));
             for (qsizetype n = 0; n < linhas; ++n) {
-                uBloVenda_ParametrosItem(q, *novos[inicio + n], v.IdVenda, QStringLiteral("_%1").arg(n));
+                uBloVenda_ParametrosLinha(q, *novos[inicio + n], v.IdVenda, n, !chaves.isEmpty());
             }
             LigarChavesLinhas(q, chaves);
             P::Executar(q);

@@ -1318,6 +1318,7 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
     TTipoOrigem origem = toSem;
     qint64 idOrigem = 0;
     bool efetivarMovimento = false;
+    bool numerarNoFim = false;
     // A writer that cannot build its document from the sale leaves nothing of this
     // finalisation for the caller to commit.
     const auto naoMontou = [this, &r](const QString &mensagem) {
@@ -1350,6 +1351,10 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
             m.StMov = SituacaoMovToStr(TSituacaoMov::Montando);
             mov.SetEfetivarDepois(true);
         }
+        // A note's number is taken as the last statement of this finalisation, so the series row
+        // is held only from there to the caller's commit.
+        numerarNoFim = !cfe;
+        mov.SetNumerarNoFim(numerarNoFim);
         if (cfe) {
             m.NumFabricacao = QString::number(fSatDto->NumSerie);
             m.NumNf = fSatDto->NumCFe;
@@ -1449,9 +1454,14 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
         }
     }
 
-    if (efetivarMovimento) {
+    if (efetivarMovimento || numerarNoFim) {
         try {
-            fMovimentacaoBlo->Efetivar();
+            if (efetivarMovimento) {
+                fMovimentacaoBlo->Efetivar();
+            }
+            if (numerarNoFim) {
+                fMovimentacaoBlo->TomarNumero();
+            }
         } catch (const std::exception &e) {
             r.Clear();
             r.Mensage = QStringLiteral("TMovimentacaoBlo: ") + QString::fromUtf8(e.what());

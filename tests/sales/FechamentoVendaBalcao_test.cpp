@@ -477,10 +477,28 @@ public:
         return fechar(&tef, preparar);
     }
 
+    // An NFC-e counter sale of one unit of each product at 10.00, paid in cash, stored up to the
+    // close's commit (the note numbered; nothing is sent).
+    FvbSim_Fim GravarNFCe(const QList<qint64> &produtos)
+    {
+        venda.reset();
+        Empresa.Ambiente = 2;
+        Empresa.CodCidade = QStringLiteral("3550308");
+        Empresa.CNPJ = QStringLiteral("11222333000181");
+        Empresa.CRT = 3;
+        soGravar = true;
+        const FvbSim_Fim r = Fechar(produtos);
+        soGravar = false;
+        return r;
+    }
+
     FvbSim_Fim fechar(ATEF *tef = nullptr,
                       const std::function<void(FechamentoVendaBalcao::TEmissaoVendaBalcao &)> &preparar = {},
                       TTipoEmissaoDocumento tipo = TTipoEmissaoDocumento::dNaoFiscal)
     {
+        if (soGravar) {
+            tipo = TTipoEmissaoDocumento::NFCe;
+        }
         ScriptedPresenter &tela = ScriptedPresenter::Install();
         const qint64 antes = ConflitosDeBloqueio();
         FechamentoVendaBalcao::TEmissaoVendaBalcao e(*venda, *dm->ZConnection);
@@ -490,7 +508,7 @@ public:
             preparar(e);
         }
         FvbSim_Fim r;
-        r.fim = int(e.Emitir(tipo, false, tef != nullptr));
+        r.fim = int(soGravar ? e.Gravar(tipo, tef != nullptr) : e.Emitir(tipo, false, tef != nullptr));
         r.idVenda = venda->GetDados()->IdVenda;
         for (const ShownMessage &m : tela.shown) {
             r.mensagens << m.text;
@@ -502,6 +520,8 @@ public:
     QTemporaryDir home;
     std::unique_ptr<TDM1> dm;
     std::unique_ptr<TVenda> venda;
+    // Closes stop at the commit of the stored sale and its NFC-e (GravarNFCe).
+    bool soGravar = false;
 };
 
 // The card client of a workstation, as the program's start makes it: the settings choose the
@@ -1259,6 +1279,154 @@ TEST_F(FechamentoSimultaneoTest, APendingCardIsKeptForASaleThatHoldsItsCoupon)
         EXPECT_EQ(c.gravada, VendaGravadaComTransacao(*caixa.dm->ZConnection, t));
         EXPECT_EQ(c.indecisa, VendaIndecisaComTransacao(*caixa.dm->ZConnection, t));
     }
+}
+
+// ---- NFC-e numbers of registers closing at once
+
+// The NFC-e series of the schema from its first number, the settings an NFC-e close checks, and
+// a refusal of the note's number written on its movement while `teste_numero` counts down
+// (outside the transactions, so the count survives the close's rollback).
+void FvbNFCe_Preparar(bool primeiroNumero = true)
+{
+    QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("fvbsim_nfce"), FvbSim_Schema());
+    for (const char *sql : {
+             primeiroNumero ? "UPDATE aidfs SET ultimoNumero = 0, numFinal = 999999 WHERE especie = 'NFCE'"
+                            : "UPDATE aidfs SET numFinal = 999999 WHERE especie = 'NFCE'",
+             "REPLACE INTO configuracoes (grupo, chave, valor) VALUES ('NFCe', 'natOp', '2'), "
+             "('NFe', 'EmissorNFe', '1')",
+             "CREATE TABLE IF NOT EXISTS teste_numero (falhas INT NOT NULL) ENGINE = MyISAM",
+             "DELETE FROM teste_numero",
+             "INSERT INTO teste_numero VALUES (0)",
+             "DROP TRIGGER IF EXISTS teste_numero_recusado",
+             "CREATE TRIGGER teste_numero_recusado BEFORE UPDATE ON movimentacao FOR EACH ROW BEGIN "
+             "IF COALESCE(NEW.numNF, 0) <> COALESCE(OLD.numNF, 0) AND (SELECT falhas FROM teste_numero) > 0 THEN "
+             "UPDATE teste_numero SET falhas = falhas - 1; "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'numero recusado'; END IF; END",
+         }) {
+        TestDb::ExecOn(db, QString::fromUtf8(sql));
+    }
+}
+
+// The child part: one register closing KELMORA_FVB_NOTAS NFC-e sales of products 1 and 2, one
+// after the other, each up to its commit.
+TEST(FechamentoSimultaneoFilho, DISABLED_FechaNFCes)
+{
+    REQUIRE_TEST_DB();
+    FvbSim_Caixa caixa;
+    const int notas = ProcessosTeste::Variavel("KELMORA_FVB_NOTAS").toInt();
+    for (int n = 0; n < notas; ++n) {
+        const FvbSim_Fim r = caixa.GravarNFCe({1, 2});
+        std::printf("fvb:fim=%d\n", r.fim);
+        for (const QString &m : r.mensagens) {
+            std::printf("fvb:mensagem=%s\n",
+                        QString(m).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8().constData());
+        }
+    }
+    std::fflush(stdout);
+}
+
+// Two registers close NFC-e sales at the same time, each on its own connection, and one close is
+// refused after its number was drawn (the note's number refused on its movement): that close
+// leaves nothing, and the notes of the others hold the numbers 1 up to their count, each once and
+// without a gap, each with its own key naming its number, the series at the last of them.
+TEST_F(FechamentoSimultaneoTest, TwoRegistersClosingNFCeNumberEachNoteOnceWithoutAGap)
+{
+    FvbNFCe_Preparar();
+    TestDb::ExecOn(Outra(), QStringLiteral("UPDATE teste_numero SET falhas = 1"));
+    const QString vendasAntes = Um("SELECT COUNT(*) FROM vendas");
+    const QString movimentosAntes = Um("SELECT COALESCE(MAX(idMovimentacao), 0) FROM movimentacao");
+    constexpr int notas = 8;
+    const QList<ProcessosTeste::Filho> filhos =
+        ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaNFCes"), 2,
+                              {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                               {QStringLiteral("KELMORA_FVB_NOTAS"), QString::number(notas)}},
+                              QStringLiteral("fvb:"));
+    ASSERT_EQ(2, filhos.size());
+    int concluidas = 0;
+    int paradas = 0;
+    QStringList mensagens;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        for (const QString &l : f.linhas) {
+            if (l == QStringLiteral("fim=%1").arg(int(FechamentoVendaBalcao::TFimEmissao::Concluida))) {
+                ++concluidas;
+            } else if (l == QStringLiteral("fim=%1").arg(int(FechamentoVendaBalcao::TFimEmissao::Parada))) {
+                ++paradas;
+            } else if (l.startsWith(QLatin1String("mensagem="))) {
+                mensagens << l;
+            }
+        }
+    }
+    EXPECT_EQ(2 * notas - 1, concluidas);
+    EXPECT_EQ(1, paradas);
+    ASSERT_EQ(1, mensagens.size());
+    EXPECT_TRUE(mensagens[0].contains(QLatin1String("numero recusado"))) << mensagens[0].toStdString();
+    EXPECT_EQ(QStringLiteral("0"), Um("SELECT falhas FROM teste_numero"));
+    const int n = 2 * notas - 1;
+    // notes, distinct numbers, lowest, highest, distinct keys, keys naming their number, the series
+    EXPECT_EQ(
+        QStringLiteral("%1|%1|1|%1|%1|%1|%1").arg(n),
+        Um(QStringLiteral(
+               "SELECT CONCAT_WS('|', COUNT(*), COUNT(DISTINCT m.numNF), MIN(m.numNF), MAX(m.numNF), "
+               "COUNT(DISTINCT m.chaveNFe), SUM(m.chaveNFe REGEXP '^[0-9]{44}$' AND CAST(SUBSTRING(m.chaveNFe, 26, "
+               "9) AS UNSIGNED) = m.numNF), (SELECT ultimoNumero FROM aidfs WHERE especie = 'NFCE')) "
+               "FROM movimentacao m WHERE m.tpNota = 'NFCe' AND m.idMovimentacao > ") +
+           movimentosAntes));
+    // One sale per note, each finished with its one note; the refused close left no sale.
+    EXPECT_EQ(QString::number(vendasAntes.toInt() + n), Um("SELECT COUNT(*) FROM vendas"));
+    EXPECT_EQ(QStringLiteral("0"), Um("SELECT COUNT(*) FROM vendas v WHERE v.status = 'F' AND v.idVenda > 0 AND "
+                                      "(SELECT COUNT(*) FROM movimentacao m WHERE m.idVenda = v.idVenda AND "
+                                      "m.tpNota = 'NFCe' AND m.numNF > 0) <> 1 AND EXISTS (SELECT 1 FROM "
+                                      "movimentacao m2 WHERE m2.idVenda = v.idVenda AND m2.tpNota = 'NFCe')"));
+}
+
+// The series row is the close's last: while another connection holds it, a register's NFC-e close
+// waits for it only in the statement that takes the number, with the sale, its items, its
+// movement and its receivable already written, and finishes with the next number once it is let
+// go.
+TEST_F(FechamentoSimultaneoTest, TheNFCeSeriesRowIsTakenLast)
+{
+    FvbNFCe_Preparar(false);
+    const int ultimo = Um("SELECT ultimoNumero FROM aidfs WHERE especie = 'NFCE'").toInt();
+    QSqlDatabase bloqueio = TestDb::SchemaConnection(QStringLiteral("fvbsim_bloqueio"), FvbSim_Schema());
+    ASSERT_TRUE(bloqueio.transaction());
+    QSqlQuery q(bloqueio);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM aidfs WHERE especie = 'NFCE' FOR UPDATE")));
+
+    QList<ProcessosTeste::Filho> filhos;
+    QThread *registro = QThread::create([&filhos] {
+        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaNFCes"), 1,
+                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                        {QStringLiteral("KELMORA_FVB_NOTAS"), QStringLiteral("1")}},
+                                       QStringLiteral("fvb:"));
+    });
+    registro->start();
+    QDeadlineTimer prazo(60000);
+    while (Esperando() < 1 && !prazo.hasExpired()) {
+        QThread::msleep(50);
+    }
+    QSqlQuery status(Outra());
+    ASSERT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
+    ASSERT_TRUE(status.next());
+    const QString texto = status.value(2).toString();
+    const QRegularExpression espera(
+        QStringLiteral("undo log entries (\\d+)\n((?:(?!---TRANSACTION)[\\s\\S])*?)------- TRX HAS BEEN WAITING"));
+    const QRegularExpressionMatch m = espera.match(texto);
+    EXPECT_TRUE(m.hasMatch()) << texto.toStdString();
+    EXPECT_TRUE(m.captured(2).contains(QLatin1String("UPDATE aidfs"))) << texto.toStdString();
+    // the sale, its two items, the movement, its two items, the receivable and its cash-book row
+    EXPECT_GE(m.captured(1).toInt(), 6) << texto.toStdString();
+    ASSERT_TRUE(bloqueio.rollback());
+    registro->wait();
+    delete registro;
+
+    ASSERT_EQ(1, filhos.size());
+    ASSERT_EQ(0, filhos[0].codigo) << filhos[0].saida.toStdString();
+    EXPECT_EQ((QStringList{QStringLiteral("fim=%1").arg(int(FechamentoVendaBalcao::TFimEmissao::Concluida))}),
+              filhos[0].linhas);
+    EXPECT_EQ(QString::number(ultimo + 1), Um("SELECT ultimoNumero FROM aidfs WHERE especie = 'NFCE'"));
+    EXPECT_EQ(QString::number(ultimo + 1),
+              Um("SELECT numNF FROM movimentacao WHERE tpNota = 'NFCe' ORDER BY idMovimentacao DESC LIMIT 1"));
 }
 
 } // namespace

@@ -1,0 +1,791 @@
+// Registers closing NFC-e sales at once: W workstations (processes of their own, each with its own
+// data module and connection) each close 50 counter sales of 5 to 20 items drawn from 40 shared
+// products as NFC-e, through the close the sale dialog runs up to its commit (the note numbered,
+// its key made and both committed; sending it to the authority is not part of the close), for
+// W = 1, 5 and 10; and, in the same run and interleaved with it, the same sales written by bare
+// counterparts on the MariaDB client library in the program's own shape with the least work: the
+// same rows, the items in one statement per table, the number taken last. Two bare shapes run: the
+// keys in one call of the key function (as the program takes them) and the keys from the tables'
+// auto-increment; the faster at W = 1 is the floor.
+//
+// Prints, per W and side, the closes per second, the median and 90th-percentile close time and the
+// lock waits, then the scaling W=10 / W=1 of the program (target >= 3.5x) and its W = 1 time
+// against the floor (target <= 2x). Every round checks every series: each number used once, from 1
+// up to the series' last number without a gap, each finished sale with one numbered note and a key
+// of 44 digits of its own. Fails when a message was shown, a sale was not finished, a number is
+// missing or used twice, or a target is not met.
+//
+// The program runs itself as each workstation: "--caixa <database> <register> <seed>" closes the
+// sales through the program once it reads a line on its input, "--cru <shape> ..." writes them
+// bare; both print one line per close.
+#include "BenchSupport.h"
+#include "core/Currency.h"
+#include "core/Exception.h"
+#include "core/UCatalogoConfig.h"
+#include "core/UConexao.h"
+#include "core/UConfig.h"
+#include "core/UMensagens.h"
+#include "database/UDM1.h"
+#include "fiscal/uDtoVenda.h"
+#include "sales/FechamentoVendaBalcao.h"
+#include "sales/uVenda.h"
+#include "shell/UVariaveisGlobais.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int FfVendas = 50;   // sales per workstation
+constexpr int FfProdutos = 40; // shared products
+constexpr int FfMinItens = 5;
+constexpr int FfMaxItens = 20;
+constexpr int FfCaixas[] = {1, 5, 10};
+constexpr int FfRepeticoes = 3; // rounds per W and side; the fastest counts, the median is printed
+// The series the bare sides number (a kind of note the program never takes).
+const char *const FfEspecieCru[] = {"CRUL", "CRUA"};
+
+int g_ffMensagens = 0; // messages shown in this workstation
+
+// The cashier's answers: every message counted (a close that finishes shows none), every
+// question No, nothing typed.
+class FfPresenter : public TMessagePresenter
+{
+public:
+    int messageBox(const QString &text, const QString &, int) override
+    {
+        ++g_ffMensagens;
+        std::printf("erro=%s\n", qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+        return MsgResult::No;
+    }
+    int timedMessage(const QString &message, const QString &, unsigned, const QFont *, int, bool) override
+    {
+        return messageBox(message, QString(), 0);
+    }
+    bool passwordQuery(const QString &, const QString &, QString &) override { return false; }
+    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
+};
+
+// The products of the next sale's items, one unit each, in the order the cashier enters them.
+std::vector<int> Sortear(QRandomGenerator &sorte)
+{
+    const int itens = int(sorte.bounded(FfMinItens, FfMaxItens + 1));
+    std::vector<int> r;
+    for (int k = 0; k < itens; ++k) {
+        r.push_back(1 + int(sorte.bounded(FfProdutos)));
+    }
+    return r;
+}
+
+// The issuing company every workstation's notes name.
+void Empresa_()
+{
+    Empresa.Ambiente = 2;
+    Empresa.CodCidade = QStringLiteral("3550308");
+    Empresa.UF = QStringLiteral("SP");
+    Empresa.CNPJ = QStringLiteral("11222333000181");
+    Empresa.RazaoSocial = QStringLiteral("PET SHOP BENCH LTDA");
+    Empresa.CRT = 1;
+}
+
+// The processor time this process has used so far, in ms.
+double FfCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The server's counter `nome` of this session.
+qint64 Contador(TConexao &c, const char *nome)
+{
+    QSqlQuery q(c.Db());
+    return q.exec(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next()
+               ? q.value(1).toLongLong()
+               : 0;
+}
+
+// One workstation: its sales closed one after the other, each close timed.
+int Caixa(const QString &database, int caixa, quint32 semente)
+{
+    QTemporaryDir home;
+    qputenv("KELMORA_HOME", home.path().toUtf8());
+    SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
+    SetMessagePresenter(std::make_unique<FfPresenter>());
+    auto dm = std::make_unique<TDM1>();
+    try {
+        dm->TimerReconect->stop();
+        BenchSupport::Configurar(*dm->ZConnection, database);
+        dm->ZConnection->Connect();
+        dm->CriaUpdateSQL();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return 1;
+    }
+    Empresa_();
+    IdCaixaAtual = caixa;
+    IdOperadorLogado = QStringLiteral("1");
+    QRandomGenerator sorte(semente);
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    std::string linha;
+    std::getline(std::cin, linha);
+    TConexao &c = *dm->ZConnection;
+    // The exchanges of the closes, from the session's counters (each read adds one).
+    const qint64 perguntas = Contador(c, "Questions");
+    double cpu = 0; // the workstation's own processor time in its closes, ms
+    const qint64 preparos = Contador(c, "Com_stmt_prepare");
+    for (int n = 0; n < FfVendas; ++n) {
+        TVenda venda(&c, TModoVenda::VendaBalcao);
+        venda.NewVenda();
+        const std::vector<int> produtos = Sortear(sorte);
+        const int itens = int(produtos.size());
+        qint64 total = 0;
+        for (int k = 0; k < itens; ++k) {
+            auto *i = new uDtoItensVenda::TItemVendaDto(true);
+            i->IdProduto = produtos[size_t(k)];
+            i->Nome = QStringLiteral("RACAO %1").arg(i->IdProduto);
+            i->Qtde = Currency::fromSql(QStringLiteral("1"));
+            i->ValUn = Currency::fromSql(QString::number(10 + i->IdProduto));
+            i->Tipo = QStringLiteral("P");
+            i->Un = QStringLiteral("UN");
+            total += 10 + i->IdProduto;
+            venda.AddItem(i);
+        }
+        auto pagamento = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+        f->SetCodTipoPg(QStringLiteral("01"));
+        f->SetDescricao(QStringLiteral("DINHEIRO"));
+        f->SetTipoNFCe(1);
+        f->Tipo = uDtoFormaPgto::tfpEntrada;
+        f->Valor = Currency::fromSql(QString::number(total));
+        pagamento->Add(f);
+        venda.SetPagamento(pagamento);
+
+        FechamentoVendaBalcao::TEmissaoVendaBalcao emissao(venda, c);
+        emissao.Titulo = QStringLiteral("Venda");
+        const int antes = g_ffMensagens;
+        // With KELMORA_BENCH_LOG naming a file, the third close of register 100 goes to the
+        // server's general log there, to say which exchanges a close sends.
+        static const QString registro = BenchSupport::Env("KELMORA_BENCH_LOG");
+        const bool registrar = !registro.isEmpty() && caixa == 100 && n == 2;
+        if (registrar) {
+            QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log_file = '%1'").arg(registro));
+            QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log = 1"));
+        }
+        QElapsedTimer relogio;
+        const double cpuAntes = FfCpuMs();
+        relogio.start();
+        const FechamentoVendaBalcao::TFimEmissao fim = emissao.Gravar(TTipoEmissaoDocumento::NFCe, false);
+        const double ms = double(relogio.nsecsElapsed()) / 1e6;
+        cpu += FfCpuMs() - cpuAntes;
+        if (registrar) {
+            QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log = 0"));
+        }
+        const bool concluida = fim == FechamentoVendaBalcao::TFimEmissao::Concluida && g_ffMensagens == antes;
+        std::printf("venda=%s %.3f %d\n", concluida ? "F" : "X", ms, itens);
+    }
+    const double trocas = double(Contador(c, "Questions") - perguntas - 2) / FfVendas;
+    const double preparados = double(Contador(c, "Com_stmt_prepare") - preparos) / FfVendas;
+    std::printf("trocas=%.2f %.2f %.3f\n", trocas, preparados, cpu / FfVendas);
+    std::fflush(stdout);
+    dm->ZConnection->Rollback();
+    dm.reset();
+    TConfigIni::DeleteInstance();
+    SetMessagePresenter(nullptr);
+    return 0;
+}
+
+// ---- the bare counterparts: the close's rows on the client library alone
+
+struct FfCru
+{
+    MYSQL *db = nullptr;
+    bool lote = true; // keys from the key function (else from auto-increment)
+    int idAidf = 0;
+    qint64 trocas = 0; // exchanges sent
+
+    bool exec(const std::string &sql, unsigned &erro)
+    {
+        ++trocas;
+        if (mysql_real_query(db, sql.data(), sql.size()) != 0) {
+            erro = mysql_errno(db);
+            return false;
+        }
+        if (MYSQL_RES *r = mysql_store_result(db)) {
+            mysql_free_result(r);
+        }
+        return true;
+    }
+    bool valor(const std::string &sql, std::string &v, unsigned &erro)
+    {
+        ++trocas;
+        if (mysql_real_query(db, sql.data(), sql.size()) != 0) {
+            erro = mysql_errno(db);
+            return false;
+        }
+        MYSQL_RES *r = mysql_store_result(db);
+        if (!r) {
+            erro = mysql_errno(db);
+            return false;
+        }
+        MYSQL_ROW row = mysql_fetch_row(r);
+        v = row && row[0] ? row[0] : "";
+        mysql_free_result(r);
+        return true;
+    }
+};
+
+std::string FfTexto(const QString &s)
+{
+    return s.toStdString();
+}
+
+// A key of 44 digits for the note `numero` of series `serie` (its digit check left out: nobody
+// reads it but the bench's own check).
+std::string FfChave(int serie, qint64 numero)
+{
+    char k[64];
+    std::snprintf(k, sizeof k, "3512121122233300018165%03d%09lld1%08lld0", serie % 1000, numero,
+                  (numero * 7919) % 100000000);
+    return k;
+}
+
+// One sale as the close writes it for an NFC-e: the finished sale and its items, the movement
+// (being assembled, its series named) and its items, the receivable paid in cash and its cash-book
+// row; then the series' next number taken and written on the movement with its key, and the commit.
+// 0 when committed, else the server's error number (rolled back).
+unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
+{
+    const int n = int(produtos.size());
+    unsigned erro = 0;
+    qint64 passo = 1;
+    qint64 idVenda = 0, idItemVenda = 0, idMov = 0, idItem = 0, idConta = 0, idLivro = 0;
+    if (c.lote) {
+        std::string chaves;
+        if (!c.valor("SELECT getIdLote('vendas:1,itens_vendas:" + std::to_string(n) +
+                         ",movimentacao:1,itens:" + std::to_string(n) + ",contas:1,livro_caixa:1')",
+                     chaves, erro)) {
+            return erro;
+        }
+        const QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));
+        if (k.size() != 7) {
+            return 1;
+        }
+        passo = k[0].toLongLong();
+        idVenda = k[1].toLongLong(), idItemVenda = k[2].toLongLong(), idMov = k[3].toLongLong(),
+        idItem = k[4].toLongLong(), idConta = k[5].toLongLong(), idLivro = k[6].toLongLong();
+    }
+    // The key written, or NULL for the table's next one.
+    const auto chave = [&c](qint64 k) { return c.lote ? std::to_string(k) : std::string("NULL"); };
+    const auto gerada = [&c](qint64 &k) { k = c.lote ? k : qint64(mysql_insert_id(c.db)); };
+    qint64 total = 0;
+    for (const int p : produtos) {
+        total += 10 + p;
+    }
+    const std::string t = std::to_string(total);
+    const std::string obs = "'Caixa: " + std::to_string(caixa) + "\\rOperador: 1 '";
+    const std::string cx = std::to_string(caixa);
+    const auto falha = [&c, &erro] {
+        erro = mysql_errno(c.db);
+        mysql_rollback(c.db);
+        return erro;
+    };
+    if (!c.exec("INSERT INTO vendas (idVenda, tipo, razaoSocial, cpfCnpj, status, dtVenda, hrVenda, comissao, "
+                "custoVenda, subtotal, pDesconto, pAcrescimo, vDesconto, vAcrescimo, tipoFrete, frete, vEntrada, "
+                "pJuros, vJuros, qtdeParcelas, vParcela, vTotal, pesoLiquido, pesoBruto, obs, idOrdemServico, "
+                "idPessoaRT, pRT, vRT) VALUES (" +
+                    chave(idVenda) + ", 'NOR', '', '', 'F', CURDATE(), CURTIME(), 0, " + std::to_string(6 * n) + ", " +
+                    t + ", 0, 0, 0, 0, 1, 0, " + t + ", 0, 0, 0, 0, " + t + ", 0, 0, " + obs + ", 0, 0, 0, 0)",
+                erro)) {
+        return falha();
+    }
+    gerada(idVenda);
+    std::string itensVenda =
+        "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idEstoque, dtInclusao, idProduto, "
+        "nome, un, tipo, qtde, custoUn, valUn, vAquisicao, vSubTotal, vTotal, cstICMS, pICMS, "
+        "cancelado) VALUES ";
+    for (int i = 0; i < n; ++i) {
+        const std::string p = std::to_string(produtos[size_t(i)]);
+        const std::string v = std::to_string(10 + produtos[size_t(i)]);
+        itensVenda += std::string(i ? ", " : "") + "(" + chave(idItemVenda + i * passo) + ", " +
+                      std::to_string(idVenda) + ", " + std::to_string(i + 1) + ", 1, CURDATE(), " + p + ", 'RACAO " +
+                      p + "', 'UN', 'P', 1, 6, " + v + ", 5, " + v + ", " + v + ", '102', 0, 'N')";
+    }
+    if (!c.exec(itensVenda, erro)) {
+        return falha();
+    }
+    if (!c.exec("INSERT INTO movimentacao (idMovimentacao, idVenda, uuId, stMov, tpNota, modoMov, englobamento, "
+                "dtMovimentacao, hrMovimentacao, tpEmissao, dtEmissao, hrEmissao, numNF, idAidf, serie, idPessoa, "
+                "nomePessoa, totalBruto, totalLiquido, docProprio, infCpl, finNFe, idOperador) VALUES (" +
+                    chave(idMov) + ", " + std::to_string(idVenda) +
+                    ", UUID(), 'M', 'NFCe', 'S', 'N', CURDATE(), CURTIME(), 1, CURDATE(), CURTIME(), 0, " +
+                    std::to_string(c.idAidf) + ", '1', 0, '', " + t + ", " + t + ", 'S', " + obs + ", 1, 1)",
+                erro)) {
+        return falha();
+    }
+    gerada(idMov);
+    std::string itens = "INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idEstoque, tipo, idProduto, "
+                        "qtde, valUn, codCfop, subTotal, cstICMS, cstIPI, bcIPI, cstPIS, bcPIS, cstCOFINS, bcCOFINS, "
+                        "cancelado) VALUES ";
+    for (int i = 0; i < n; ++i) {
+        const std::string p = std::to_string(produtos[size_t(i)]);
+        const std::string v = std::to_string(10 + produtos[size_t(i)]);
+        itens += std::string(i ? ", " : "") + "(" + chave(idItem + i * passo) + ", " + std::to_string(idMov) + ", " +
+                 std::to_string(i + 1) + ", 1, 'P', " + p + ", 1, " + v + ", '5102', " + v + ", '102', '99', " + v +
+                 ", '49', " + v + ", '49', " + v + ", 'N')";
+    }
+    if (!c.exec(itens, erro)) {
+        return falha();
+    }
+    const std::string historico = "'Venda " + std::to_string(idVenda) + "'";
+    if (!c.exec("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idPessoa, parcela, qtdeParcelas, "
+                "historico, codContasCaixa, caixaLancamento, idCaixa, dtLancamento, dtVencimento, dtPrevisao, valor, "
+                "caixaBaixa, dtBaixa, codTipoPg, valBaixa, dtUltimaAlteracao) VALUES (" +
+                    chave(idConta) + ", 'MOV', 'C', 'P', " + std::to_string(idMov) + ", 0, 1, 0, " + historico +
+                    ", '1.01', " + cx + ", " + cx + ", NOW(), CURDATE(), CURDATE(), " + t + ", " + cx +
+                    ", NOW(), '01', " + t + ", NOW())",
+                erro)) {
+        return falha();
+    }
+    if (!c.exec("INSERT INTO livro_caixa (idLivroCaixa, dtLancamento, dtCadastro, tipo, valor, historico, "
+                "codContasCaixa, caixa, idCaixa, docGerador, codTipoPg) VALUES (" +
+                    chave(idLivro) + ", NOW(), NOW(), 'C', " + t + ", " + historico + ", '1.01', " + cx + ", " + cx +
+                    ", " + std::to_string(idMov) + ", '01')",
+                erro)) {
+        return falha();
+    }
+    // The number last: the series row is held from here to the commit.
+    if (!c.exec("UPDATE aidfs SET ultimoNumero = LAST_INSERT_ID(COALESCE(ultimoNumero, 0) + 1) WHERE idAidf = " +
+                    std::to_string(c.idAidf) + " AND COALESCE(ultimoNumero, 0) < numFinal",
+                erro)) {
+        return falha();
+    }
+    const qint64 numero = qint64(mysql_insert_id(c.db));
+    if (numero < 1) {
+        mysql_rollback(c.db);
+        return 1;
+    }
+    if (!c.exec("UPDATE movimentacao SET numNF = " + std::to_string(numero) + ", chaveNFe = '" + FfChave(1, numero) +
+                    "' WHERE idMovimentacao = " + std::to_string(idMov),
+                erro)) {
+        return falha();
+    }
+    ++c.trocas;
+    if (mysql_commit(c.db) != 0) {
+        return falha();
+    }
+    return 0;
+}
+
+// One bare workstation: the same sales as the program's workstation of the same seed, on one
+// connection of the client library set up as the program sets up its own.
+int CaixaCru(const QString &forma, const QString &database, int caixa, quint32 semente)
+{
+    FfCru c;
+    c.lote = forma == QLatin1String("lote");
+    c.db = mysql_init(nullptr);
+    const std::string host = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1")));
+    const std::string usuario = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_USER"));
+    const std::string senha = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_PASSWORD"));
+    const std::string socket = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_SOCKET"));
+    const std::string base = FfTexto(database);
+    const unsigned porta = BenchSupport::Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toUInt();
+    mysql_options(c.db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(c.db, host.c_str(), usuario.c_str(), senha.c_str(), base.c_str(), porta,
+                            socket.empty() ? nullptr : socket.c_str(), CLIENT_COMPRESS | CLIENT_FOUND_ROWS)) {
+        std::fprintf(stderr, "bench: %s\n", mysql_error(c.db));
+        return 1;
+    }
+    unsigned erro = 0;
+    for (const char *sql : {"SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci",
+                            "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'",
+                            "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", "SET autocommit = 0"}) {
+        if (!c.exec(sql, erro)) {
+            std::fprintf(stderr, "bench: %s: %s\n", sql, mysql_error(c.db));
+            return 1;
+        }
+    }
+    std::string id;
+    if (!c.valor(std::string("SELECT idAidf FROM aidfs WHERE especie = '") + FfEspecieCru[c.lote ? 0 : 1] + "'", id,
+                 erro) ||
+        !c.exec("COMMIT", erro)) {
+        std::fprintf(stderr, "bench: %s\n", mysql_error(c.db));
+        return 1;
+    }
+    c.idAidf = std::stoi(id);
+    QRandomGenerator sorte(semente);
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    std::string linha;
+    std::getline(std::cin, linha);
+    c.trocas = 0;
+    for (int n = 0; n < FfVendas; ++n) {
+        const std::vector<int> produtos = Sortear(sorte);
+        QElapsedTimer relogio;
+        relogio.start();
+        // A deadlock or a lock wait that timed out runs the whole transaction again, as the close does.
+        unsigned r = 0;
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            r = FfVendaCru(c, caixa, produtos);
+            if (r != 1213 && r != 1205) {
+                break;
+            }
+        }
+        const double ms = double(relogio.nsecsElapsed()) / 1e6;
+        if (r != 0) {
+            std::printf("erro=%u %s\n", r, mysql_error(c.db));
+        }
+        std::printf("venda=%s %.3f %d\n", r == 0 ? "F" : "X", ms, int(produtos.size()));
+    }
+    std::printf("trocas=%.2f 0\n", double(c.trocas) / FfVendas);
+    std::fflush(stdout);
+    mysql_close(c.db);
+    return 0;
+}
+
+double Percentil(std::vector<double> v, double p)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+struct FfRodada
+{
+    int caixas = 0;
+    int finalizadas = 0; // sales the workstations said they finished
+    int erros = 0;       // messages shown, or errors of the bare side
+    double segundos = 0;
+    double trocas = 0;     // exchanges per close (of the first workstation)
+    double preparados = 0; // server-side prepares per close
+    double cpu = 0;        // the workstation's processor time per close, ms (the program's side)
+    std::vector<double> tempos;
+    std::vector<qint64> esperas; // row-lock waits, their ms, table-lock waits
+    double porSegundo() const { return segundos > 0 ? finalizadas / segundos : 0.0; }
+};
+
+// The numbers of series `especie` as the database holds them: every numbered note's number once,
+// 1 up to the series' last number without a gap, one note per sale closed, and a key of 44 digits
+// of its own for each. Empty when so; else what is wrong.
+QString ConferirNumeros(TConexao &c, const QString &especie, qint64 vendas)
+{
+    QSqlQuery q(c.Db());
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT m.numNF), COALESCE(MIN(m.numNF), 0), "
+                       "COALESCE(MAX(m.numNF), 0), COUNT(DISTINCT m.chaveNFe), "
+                       "SUM(m.chaveNFe REGEXP '^[0-9]{44}$' AND CAST(SUBSTRING(m.chaveNFe, 26, 9) AS UNSIGNED) "
+                       "= m.numNF), (SELECT COALESCE(ultimoNumero, 0) FROM aidfs WHERE especie = '%1'), "
+                       "(SELECT COUNT(*) FROM movimentacao m2 JOIN aidfs a2 ON a2.idAidf = m2.idAidf WHERE "
+                       "a2.especie = '%1' AND COALESCE(m2.numNF, 0) = 0) "
+                       "FROM movimentacao m JOIN aidfs a ON a.idAidf = m.idAidf "
+                       "WHERE a.especie = '%1' AND m.numNF > 0")
+            .arg(especie);
+    if (!q.exec(sql) || !q.next()) {
+        return QStringLiteral("the check did not run");
+    }
+    const qint64 notas = q.value(0).toLongLong(), distintos = q.value(1).toLongLong(), menor = q.value(2).toLongLong(),
+                 maior = q.value(3).toLongLong(), chaves = q.value(4).toLongLong(),
+                 chavesCertas = q.value(5).toLongLong(), ultimo = q.value(6).toLongLong(),
+                 semNumero = q.value(7).toLongLong();
+    c.Commit();
+    QStringList erros;
+    if (notas != vendas) {
+        erros << QStringLiteral("%1 numbered notes for %2 sales").arg(notas).arg(vendas);
+    }
+    if (distintos != notas) {
+        erros << QStringLiteral("%1 numbers used twice").arg(notas - distintos);
+    }
+    if (notas > 0 && (menor != 1 || maior != notas || ultimo != maior)) {
+        erros << QStringLiteral("numbers %1 to %2 for %3 notes, series at %4")
+                     .arg(menor)
+                     .arg(maior)
+                     .arg(notas)
+                     .arg(ultimo);
+    }
+    if (chaves != notas || chavesCertas != notas) {
+        erros << QStringLiteral("%1 distinct keys, %2 of them right, for %3 notes")
+                     .arg(chaves)
+                     .arg(chavesCertas)
+                     .arg(notas);
+    }
+    if (semNumero != 0) {
+        erros << QStringLiteral("%1 notes without a number").arg(semNumero);
+    }
+    return erros.join(QStringLiteral("; "));
+}
+
+// The server's lock waits so far: row-lock waits and their milliseconds, and waits for a whole
+// table's lock (the non-transactional key table).
+std::vector<qint64> Esperas(TConexao &c)
+{
+    std::vector<qint64> r;
+    QSqlQuery q(c.Db());
+    for (const char *nome : {"Innodb_row_lock_waits", "Innodb_row_lock_time", "Table_locks_waited"}) {
+        r.push_back(q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next()
+                        ? q.value(1).toLongLong()
+                        : 0);
+    }
+    return r;
+}
+
+// W workstations at once, started together once all are connected; `forma`: empty for the
+// program, else the bare shape.
+bool Rodar(const QString &database, TConexao &c, int caixas, const QString &forma, int rodada, FfRodada &r)
+{
+    r.caixas = caixas;
+    const std::vector<qint64> esperas = Esperas(c);
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int i = 0; i < caixas; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args;
+        if (forma.isEmpty()) {
+            args << QStringLiteral("--caixa");
+        } else {
+            args << QStringLiteral("--cru") << forma;
+        }
+        args << database << QString::number(100 + i) << QString::number(rodada * 100000 + caixas * 1000 + i);
+        p->start(QCoreApplication::applicationFilePath(), args);
+        filhos.push_back(std::move(p));
+    }
+    for (auto &p : filhos) {
+        while (!p->canReadLine()) {
+            if (!p->waitForReadyRead(120000)) {
+                std::fprintf(stderr, "bench: a workstation did not start\n");
+                return false;
+            }
+        }
+        p->readLine();
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    for (auto &p : filhos) {
+        p->write("\n");
+        p->waitForBytesWritten();
+    }
+    for (auto &p : filhos) {
+        p->waitForFinished(-1);
+    }
+    r.segundos = double(relogio.nsecsElapsed()) / 1e9;
+    bool primeiro = true;
+    for (auto &p : filhos) {
+        for (const QByteArray &l : p->readAll().split('\n')) {
+            if (l.startsWith("venda=")) {
+                r.tempos.push_back(l.mid(8).trimmed().split(' ').value(0).toDouble());
+                if (l.at(6) == 'F') {
+                    ++r.finalizadas;
+                }
+            } else if (l.startsWith("erro=")) {
+                ++r.erros;
+                if (r.erros <= 3) {
+                    std::printf("  %s\n", l.constData());
+                }
+            } else if (l.startsWith("trocas=") && primeiro) {
+                const QList<QByteArray> partes = l.mid(7).trimmed().split(' ');
+                r.trocas = partes.value(0).toDouble();
+                r.preparados = partes.value(1).toDouble();
+                r.cpu = partes.value(2).toDouble();
+                primeiro = false;
+            }
+        }
+        if (p->exitCode() != 0) {
+            std::fprintf(stderr, "bench: a workstation ended with %d\n", p->exitCode());
+            return false;
+        }
+    }
+    const std::vector<qint64> esperasDepois = Esperas(c);
+    for (size_t i = 0; i < esperas.size(); ++i) {
+        r.esperas.push_back(esperasDepois[i] - esperas[i]);
+    }
+    return true;
+}
+
+void Imprimir(const char *lado, const FfRodada &r, double mediana)
+{
+    std::printf("%s W=%2d: %4d/%4d closes, %3d errors, %7.1f closes/s (median of the rounds %7.1f), close median "
+                "%.2f ms, p90 %.2f ms, %.1f exchanges (%.1f prepares) and %.2f ms of the workstation's processor a "
+                "close; lock waits: %lld rows (%lld ms), "
+                "%lld tables\n",
+                lado, r.caixas, r.finalizadas, r.caixas * FfVendas, r.erros, r.porSegundo(), mediana,
+                Percentil(r.tempos, 0.5), Percentil(r.tempos, 0.9), r.trocas, r.preparados, r.cpu,
+                r.esperas.size() > 0 ? r.esperas[0] : 0, r.esperas.size() > 1 ? r.esperas[1] : 0,
+                r.esperas.size() > 2 ? r.esperas[2] : 0);
+    std::fflush(stdout);
+}
+
+bool Preparar(TConexao &c)
+{
+    using BenchSupport::Exec;
+    QStringList caixas;
+    for (int i = 0; i < 10; ++i) {
+        caixas << QStringLiteral("(%1, 'C', 'CAIXA %1')").arg(100 + i);
+    }
+    const bool ok =
+        Exec(c, QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
+                               "tpRestaurante, comissaoVenda) VALUES (10, 'REVENDA', 'P', '00', 'N', 'N', 0)")) &&
+        Exec(c, QStringLiteral("INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')")) &&
+        Exec(c, QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, un, codBarras, "
+                               "valVenda, valCompra, valAquisicao, custo, tpManufatura, cstICMS, pICMS, cstIPI, "
+                               "codCFOP, cstPIS, cstCOFINS, ncm) SELECT seq, 10, 1, 'A', CONCAT('RACAO ', seq), 'UN', "
+                               "'', 10 + seq, 5, 5, 6, 'T', '102', 0, '99', '5102', '49', '49', '23091000' "
+                               "FROM seq_1_to_%1")
+                    .arg(FfProdutos)) &&
+        Exec(c, QStringLiteral("UPDATE produtos_estoque SET estoque = 1000000")) &&
+        Exec(c, QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
+                               "'VENDA', 0)")) &&
+        Exec(c, QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES ") +
+                    caixas.join(QStringLiteral(", "))) &&
+        Exec(c, QStringLiteral("REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES "
+                               "(1, 'MARIA', 'maria')")) &&
+        Exec(c, QStringLiteral("REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
+                               "('01', 'DINHEIRO', 'N', 0, 1)")) &&
+        Exec(c, QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                               "('1.01', 'VENDAS', 'L', 'C')")) &&
+        // The NFC-e series the program numbers, from its first number; the bare sides' own.
+        Exec(c, QStringLiteral("UPDATE aidfs SET ultimoNumero = 0, numFinal = 999999999 WHERE especie = 'NFCE'")) &&
+        Exec(c, QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal, ultimoNumero) VALUES "
+                               "('%1', '1', 'CRU', 999999999, 0), ('%2', '1', 'CRU', 999999999, 0)")
+                    .arg(QLatin1String(FfEspecieCru[0]), QLatin1String(FfEspecieCru[1])));
+    if (!ok) {
+        return false;
+    }
+    SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"));
+    SetCfgCode(c, Cfg::InfoGeral_idEstoquePadraoVenda, QStringLiteral("1"));
+    SetCfgCode(c, Cfg::NFCe_cfop, QStringLiteral("5102"));
+    SetCfgCode(c, Cfg::NFCe_natOp, QStringLiteral("2"));
+    SetCfgBool(c, Cfg::NFCe_ativado, true);
+    SetCfgInt(c, Cfg::NFe_EmissorNFe, 1);
+    return BenchSupport::Confirmar(c);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--caixa")) {
+        return Caixa(args[2], args[3].toInt(), args[4].toUInt());
+    }
+    if (args.size() == 6 && args[1] == QLatin1String("--cru")) {
+        return CaixaCru(args[2], args[3], args[4].toInt(), args[5].toUInt());
+    }
+    QTemporaryDir home;
+    qputenv("KELMORA_HOME", home.path().toUtf8());
+    SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
+    const QString database = QStringLiteral("kb_fechamentosfiscais_%1").arg(QCoreApplication::applicationPid());
+    std::unique_ptr<TConexao> c;
+    int rc = 0;
+    if (!BenchSupport::CriarBase(c, database) || !Preparar(*c)) {
+        BenchSupport::DescartarBase(c, database);
+        return 1;
+    }
+    // Per W, the rounds of each side interleaved, on the same server and database; the fastest
+    // round of each side counts.
+    const QString lados[] = {QString(), QStringLiteral("lote"), QStringLiteral("auto")};
+    const char *const nomes[] = {"program          ", "bare, key batch  ", "bare, auto-incr. "};
+    const QString especies[] = {QStringLiteral("NFCE"), QString::fromLatin1(FfEspecieCru[0]),
+                                QString::fromLatin1(FfEspecieCru[1])};
+    qint64 vendas[3] = {0, 0, 0};
+    std::vector<FfRodada> melhor[3];
+    for (const int w : FfCaixas) {
+        std::vector<FfRodada> rodadas[3];
+        for (int k = 0; k < FfRepeticoes && rc == 0; ++k) {
+            for (int l = 0; l < 3 && rc == 0; ++l) {
+                FfRodada r;
+                if (!Rodar(database, *c, w, lados[l], k, r)) {
+                    rc = 1;
+                    break;
+                }
+                vendas[l] += r.finalizadas;
+                if (r.erros != 0 || r.finalizadas != w * FfVendas) {
+                    std::printf("%s W=%d: %d errors, %d of %d closes finished\n", nomes[l], w, r.erros, r.finalizadas,
+                                w * FfVendas);
+                    rc = 1;
+                }
+                const QString numeros = ConferirNumeros(*c, especies[l], vendas[l]);
+                if (!numeros.isEmpty()) {
+                    std::printf("%s W=%d: NUMBERS NOT EXACT: %s\n", nomes[l], w, qPrintable(numeros));
+                    rc = 1;
+                }
+                rodadas[l].push_back(std::move(r));
+            }
+        }
+        if (rc != 0) {
+            break;
+        }
+        for (int l = 0; l < 3; ++l) {
+            std::vector<double> taxas;
+            size_t m = 0;
+            for (size_t k = 0; k < rodadas[l].size(); ++k) {
+                taxas.push_back(rodadas[l][k].porSegundo());
+                if (rodadas[l][k].porSegundo() > rodadas[l][m].porSegundo()) {
+                    m = k;
+                }
+            }
+            Imprimir(nomes[l], rodadas[l][m], Percentil(taxas, 0.5));
+            melhor[l].push_back(rodadas[l][m]);
+        }
+    }
+    const size_t todas = std::size(FfCaixas);
+    if (rc == 0 && melhor[0].size() == todas) {
+        std::printf("every number of every series used once, from 1 without a gap: program %lld notes, bare %lld "
+                    "and %lld\n",
+                    vendas[0], vendas[1], vendas[2]);
+        const double escala = melhor[0].back().porSegundo() / melhor[0].front().porSegundo();
+        const double escalaLote = melhor[1].back().porSegundo() / melhor[1].front().porSegundo();
+        const double escalaAuto = melhor[2].back().porSegundo() / melhor[2].front().porSegundo();
+        // The W = 1 time of a close: the median of its closes in the side's fastest round (the
+        // program's close from the dialog's OK to its commit, without the entry of the sale).
+        const double msPrograma = Percentil(melhor[0].front().tempos, 0.5);
+        const double msCru =
+            std::min(Percentil(melhor[1].front().tempos, 0.5), Percentil(melhor[2].front().tempos, 0.5));
+        const double razao = msPrograma / msCru;
+        const double razaoVazao =
+            std::max(melhor[1].front().porSegundo(), melhor[2].front().porSegundo()) / melhor[0].front().porSegundo();
+        std::printf("program W=10 / W=1 closes per second: %.2fx (bare: key batch %.2fx, auto-increment %.2fx); "
+                    "target >= 3.5x\n",
+                    escala, escalaLote, escalaAuto);
+        std::printf("program W=1 close %.2f ms against the faster bare shape's %.2f ms (medians): %.2fx; target <= "
+                    "2x (by closes per second, the sale's entry between closes included: %.2fx)\n",
+                    msPrograma, msCru, razao, razaoVazao);
+        if (!LinhaTabela("NFC-e closes W=10 / W=1 closes per second", escala, ">= 3.5x, numbers exact",
+                         escala >= 3.5)) {
+            rc = 1;
+        }
+        if (!LinhaTabela("NFC-e close W=1 / fastest bare shape", razao, "<= 2x", razao <= 2.0, msPrograma)) {
+            rc = 1;
+        }
+        LinhaTabela("bare NFC-e closes (key batch): W=10 / W=1", escalaLote);
+    } else {
+        LinhaTabela("NFC-e closes W=10 / W=1 closes per second", 0, ">= 3.5x, numbers exact");
+        LinhaTabela("NFC-e close W=1 / fastest bare shape", 0, "<= 2x");
+    }
+    if (rc != 0) {
+        std::printf("below the targets\n");
+    }
+    BenchSupport::DescartarBase(c, database);
+    TConfigIni::DeleteInstance();
+    return rc;
+}
