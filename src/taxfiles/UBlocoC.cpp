@@ -145,6 +145,7 @@ const QStringList &TBlocoC::GetStrings()
     // block E the documents twice.
     LstC190.Clear();
     fGrupos.clear();
+    fSomas.clear();
     fItens.clear();
     fTanques.clear();
     Detalhe(QStringLiteral("Gerando Registro C001"));
@@ -199,6 +200,7 @@ const QStringList &TBlocoC::GetStrings()
     Detalhe(QStringLiteral("Gerando Registro C990"));
     RegC990();
     fGrupos.clear();
+    fSomas.clear();
     fItens.clear();
     fTanques.clear();
     return Linhas();
@@ -239,6 +241,12 @@ void TBlocoC::CarregarC190()
             QStringLiteral(", i.codCfop, i.pICMS"),
         UBlocoC_Valores(DataInicio, DataFim) << QStringLiteral("E"));
     while (q.next()) {
+        // The document's item sums as they stand, before an entry's fields are cleared below.
+        TSomasNota &somas = fSomas[q.value(0).toLongLong()];
+        somas.Bc += DecimalCampo(q, 13);
+        somas.V += DecimalCampo(q, 14);
+        somas.BcSt += DecimalCampo(q, 15);
+        somas.VSt += DecimalCampo(q, 12);
         TGrupoC190 g;
         g.Cst = TextoCampo(q, 1);
         g.Cfop = TextoCampo(q, 2);
@@ -377,26 +385,19 @@ void TBlocoC::CarregarC170()
 
 void TBlocoC::RegC100()
 {
-    // The item sums decide whether the ICMS and ST fields of an exit are shown; the receivables
-    // give IND_PGTO. The sums are joined once for the period; the receivables are looked up by
-    // origin per document of the period, so the statement reads the month, not every receivable
-    // the shop ever had.
+    // The receivables give IND_PGTO, looked up by origin per document of the period, so the
+    // statement reads the month, not every receivable the shop ever had. The item sums that
+    // decide whether an exit shows its ICMS and ST fields come with its C190 groups.
     QVariantList valores{QStringLiteral("MOV")};
-    valores += UBlocoC_Valores(DataInicio, DataFim);
     valores += UBlocoC_Valores(DataInicio, DataFim);
     QSqlQuery q = AbrirConsulta(
         fConector,
         QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, m.serie, m.numNF, "
                        "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, m.valDesconto, m.totalBruto, "
                        "m.valFrete, m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                       "s.bc, s.v, s.bcst, s.vst, EXISTS (SELECT 1 FROM contas ct WHERE ct.tpOrigem = ? "
+                       "EXISTS (SELECT 1 FROM contas ct WHERE ct.tpOrigem = ? "
                        "  AND ct.idOrigem = m.idMovimentacao), m.motivoCancelamento "
-                       "FROM movimentacao m "
-                       "LEFT JOIN (SELECT i.idMovimentacao, SUM(i.bcICMS) AS bc, SUM(i.vICMS) AS v, "
-                       "  SUM(i.bcICMSST) AS bcst, SUM(i.vICMSST) AS vst "
-                       "  FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
-            UBlocoC_Filtro + UBlocoC_ItemValido +
-            QStringLiteral("  GROUP BY i.idMovimentacao) s ON s.idMovimentacao = m.idMovimentacao WHERE ") +
+                       "FROM movimentacao m WHERE ") +
             UBlocoC_Filtro + QStringLiteral(" ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
         valores);
     if (!q.next()) {
@@ -410,7 +411,7 @@ void TBlocoC::RegC100()
         const bool entrada = TextoCampo(q, 1) == QLatin1String("E");
         const bool efetivo = TextoCampo(q, 2) == QLatin1String("E");
         // A note the authority denied stays cancelled with its number and key, marked by its reason.
-        const bool denegado = UBaseEFD::Denegado(TextoCampo(q, 2), TextoCampo(q, 25));
+        const bool denegado = UBaseEFD::Denegado(TextoCampo(q, 2), TextoCampo(q, 21));
         const bool proprio = TextoCampo(q, 3) == QLatin1String("S");
         const QString idPessoa = TextoCampo(q, 4);
         const QString serie = TextoCampo(q, 5);
@@ -462,13 +463,11 @@ void TBlocoC::RegC100()
             }
         }
         const UBaseEFD::TC190 totais = efetivo ? RegC190(id, false) : UBaseEFD::TC190();
-        const bool icms =
-            efetivo && (entrada || (DecimalCampo(q, 20) > Currency() && DecimalCampo(q, 21) > Currency()));
+        const TSomasNota somas = efetivo ? fSomas.value(id) : TSomasNota();
+        const bool icms = efetivo && (entrada || (somas.Bc > Currency() && somas.V > Currency()));
         // The ST pair of an exit stands whenever its items carry ST, own ICMS or not (CSOSN 201 to
         // 203, CST x30): C100's fields 23 and 24 are the sums of its C190's (Guia Prático, C100).
-        const bool st =
-            (entrada ? efetivo : efetivo && DecimalCampo(q, 22) > Currency() && DecimalCampo(q, 23) > Currency()) &&
-            mod55;
+        const bool st = (entrada ? efetivo : efetivo && somas.BcSt > Currency() && somas.VSt > Currency()) && mod55;
         const Currency frete = DecimalCampo(q, 13);
         const Currency zero;
 
@@ -490,7 +489,7 @@ void TBlocoC::RegC100()
         l += GetStrEFD(q.value(8).toDate(), UBlocoC_Data, efetivo);
         l += GetStrEFD(q.value(9).toDate(), UBlocoC_Data, efetivo);
         l += GetStrEFD(DecimalCampo(q, 10), 2, efetivo);
-        l += GetStrEFD(q.value(24).toInt() == 0 ? 0 : 1, efetivo);
+        l += GetStrEFD(q.value(20).toInt() == 0 ? 0 : 1, efetivo);
         l += GetStrEFD(DecimalCampo(q, 11), 2, efetivo);
         l += GetStrEFD(zero, 2, efetivo);
         l += GetStrEFD(DecimalCampo(q, 12), 2, efetivo);

@@ -115,6 +115,12 @@ private:
     QString ColunaCst(const char *coluna) const;
 
     QHash<qint64, QList<TGrupoC190>> fGrupos;
+    // The sums of each emitted document's valid items: whether its ICMS and ST fields are shown.
+    struct TSomasNota
+    {
+        Currency Bc, V, BcSt, VSt;
+    };
+    QHash<qint64, TSomasNota> fSomas;
     QHash<qint64, QList<TItemC170>> fItens;
     // (document, product) -> (tank, summed quantity) in tank order.
     QHash<QPair<qint64, QString>, QList<QPair<qint64, qint64>>> fTanques;

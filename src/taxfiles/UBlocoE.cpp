@@ -41,12 +41,6 @@ QDate TBlocoE::Vencimento(const QDate &fimPeriodo, int dia)
     return QDate(mes.year(), mes.month(), std::min(d, mes.daysInMonth()));
 }
 
-Currency TBlocoE::Somar(const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery q = UBaseEFD::AbrirConsulta(fConector, sql, valores);
-    return q.next() ? UBaseEFD::DecimalCampo(q, 0) : Currency();
-}
-
 const QStringList &TBlocoE::GetStrings()
 {
     Clear();
@@ -79,10 +73,25 @@ void TBlocoE::RegE110()
 {
     const QString n = QStringLiteral("N");
     const QString e = QStringLiteral("E");
-    const Currency debitos = Somar(QStringLiteral("SELECT SUM(i.vICMS) ") + UBlocoE_ItensEmitidos +
-                                       QStringLiteral(" AND (LEFT(i.codCfop, 1) IN (?, ?, ?) OR i.codCfop = ?)"),
-                                   {n, QStringLiteral("S"), e, DataInicio, DataFim, QStringLiteral("5"),
-                                    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("1605")});
+    // The debits and the first day of a taxed exit (E116's reference) in one pass over the
+    // month's emitted items.
+    QDate primeira;
+    Currency debitos;
+    {
+        QSqlQuery d = UBaseEFD::AbrirConsulta(
+            fConector,
+            QStringLiteral("SELECT SUM(CASE WHEN LEFT(i.codCfop, 1) IN (?, ?, ?) OR i.codCfop = ? THEN i.vICMS END), "
+                           "MIN(CASE WHEN i.vICMS > 0 AND i.bcICMS > 0 THEN m.dtMovimentacao END) ") +
+                UBlocoE_ItensEmitidos,
+            {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("1605"), n,
+             QStringLiteral("S"), e, DataInicio, DataFim});
+        if (d.next()) {
+            debitos = UBaseEFD::DecimalCampo(d, 0);
+            if (!d.value(1).isNull()) {
+                primeira = d.value(1).toDate();
+            }
+        }
+    }
     // Credits only where the entry gives the right to them, by the same table of CFOPs and
     // CSTs that block C applies to its entry C170 and C190 values.
     Currency creditos;
@@ -101,7 +110,8 @@ void TBlocoE::RegE110()
     while (q.next()) {
         const QString cfop = UBaseEFD::TextoCampo(q, 0);
         // 5605 (a transfer of a credit balance received) is a credit by its nature.
-        if (cfop == QLatin1String("5605") || UCreditoICMS::CreditaIcms(cfop, UBaseEFD::TextoCampo(q, 1), ::Empresa.CRT)) {
+        if (cfop == QLatin1String("5605") ||
+            UCreditoICMS::CreditaIcms(cfop, UBaseEFD::TextoCampo(q, 1), ::Empresa.CRT)) {
             creditos += UBaseEFD::DecimalCampo(q, 2);
         }
     }
@@ -125,22 +135,16 @@ void TBlocoE::RegE110()
     l += GetStrEFD(transportar, 2);
     l += GetStrEFD(zero, 2);
     Add(l);
-    RegE116(recolher);
+    RegE116(recolher, primeira);
 }
 
-void TBlocoE::RegE116(Currency saldo)
+void TBlocoE::RegE116(Currency saldo, const QDate &primeira)
 {
-    QSqlQuery q =
-        UBaseEFD::AbrirConsulta(fConector,
-                                QStringLiteral("SELECT MIN(m.dtMovimentacao) ") + UBlocoE_ItensEmitidos +
-                                    QStringLiteral(" AND i.vICMS > 0 AND i.bcICMS > 0"),
-                                {QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("E"), DataInicio, DataFim});
     // E116 only for an amount to pay (Guia Prático: the sum of E116 is VL_ICMS_RECOLHER + DEB_ESP,
     // and an obligation of 0,00 is none).
-    if (saldo <= Currency() || !q.next() || q.value(0).isNull()) {
+    if (saldo <= Currency() || !primeira.isValid()) {
         return;
     }
-    const QDate primeira = q.value(0).toDate();
     const QDate vencimento = Vencimento(DataFim, ::Empresa.DiaPagamentoICMS);
     const QString receita =
         ::Empresa.CodigoReceita.trimmed().isEmpty() ? QStringLiteral("1210") : ::Empresa.CodigoReceita;

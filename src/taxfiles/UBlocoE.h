@@ -36,7 +36,8 @@ public:
 private:
     void RegE100();
     void RegE110();
-    void RegE116(Currency saldo);
+    // `primeira`: the first day of a taxed exit of the period (none: no E116).
+    void RegE116(Currency saldo, const QDate &primeira);
     void RegE200();
     void RegE210(const QString &uf);
     void CarregarSt();
@@ -58,7 +59,6 @@ private:
         }
     };
     QHash<QString, TSt> fSt;
-    Currency Somar(const QString &sql, const QVariantList &valores);
 };
 
 } // namespace UBlocoE

@@ -2,6 +2,7 @@
 
 #include "core/CodePages.h"
 #include "core/Exception.h"
+#include "core/UConexao.h"
 #include "shell/UVariaveisGlobais.h"
 #include "taxfiles/UBloco0.h"
 #include "taxfiles/UBloco1.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <exception>
 #include <functional>
@@ -37,6 +40,41 @@ public:
 
 private:
     UProgressoEFD::TProgressoEFD &m_p;
+};
+
+// The month's large sorts (its documents in the file's order, their C190 groups) kept in memory
+// while the file is made: past the server's default buffer a sort goes through merge passes on
+// disk and grows faster than the month's documents. The session's own size comes back after.
+class UEFD_BufferOrdenacao
+{
+public:
+    static constexpr qlonglong Tamanho = 32LL * 1024 * 1024;
+
+    explicit UEFD_BufferOrdenacao(TConexao *conexao) : m_conexao(conexao)
+    {
+        QSqlQuery q(m_conexao->Db());
+        if (!q.exec(QStringLiteral("SELECT @@SESSION.sort_buffer_size")) || !q.next()) {
+            return;
+        }
+        const qlonglong atual = q.value(0).toLongLong();
+        if (atual > 0 && atual < Tamanho &&
+            q.exec(QStringLiteral("SET SESSION sort_buffer_size = ") + QString::number(Tamanho))) {
+            m_anterior = atual;
+        }
+    }
+    ~UEFD_BufferOrdenacao()
+    {
+        if (m_anterior > 0) {
+            QSqlQuery q(m_conexao->Db());
+            q.exec(QStringLiteral("SET SESSION sort_buffer_size = ") + QString::number(m_anterior));
+        }
+    }
+    UEFD_BufferOrdenacao(const UEFD_BufferOrdenacao &) = delete;
+    UEFD_BufferOrdenacao &operator=(const UEFD_BufferOrdenacao &) = delete;
+
+private:
+    TConexao *m_conexao;
+    qlonglong m_anterior = 0;
 };
 
 } // namespace
@@ -145,6 +183,7 @@ void TEFD::Gerar(UProgressoEFD::TProgressoEFD &progresso)
         p.Bloco->SetProgresso(&progresso);
     }
     progresso.Iniciar(QStringLiteral("EFD - SPED"), QStringLiteral("Iniciando Exportação"), QStringLiteral("..."), 9);
+    const UEFD_BufferOrdenacao buffer(fConector);
     for (const TPasso &p : passos) {
         progresso.Mostrar(QStringLiteral("Gerando Bloco ") + QLatin1String(p.Nome), QStringLiteral("..."));
         if (p.Antes) {

@@ -12,8 +12,6 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -95,14 +93,11 @@ TlstCatalogo::TlstCatalogo(const QString &caption, TDataSet *query, const QStrin
     setWindowTitle(caption);
     SetZQMestre(query);
     connect(BtnLocalizar, &QPushButton::clicked, this, &TlstCatalogo::BtnLocalizarClick);
-    connect(cxGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &TlstCatalogo::rolagem);
+    m_paginas.Ligar(
+        cxGrid1, [this] { return m_maisLinhas; }, [this] { Guard("CarregarMais", [this] { CarregarMais(); }); });
 }
 
-TlstCatalogo::~TlstCatalogo()
-{
-    // The grid scrolls while the list's children go: that must not reach a list half gone.
-    disconnect(cxGrid1->verticalScrollBar(), nullptr, this, nullptr);
-}
+TlstCatalogo::~TlstCatalogo() = default;
 
 void TlstCatalogo::FormShow()
 {
@@ -159,47 +154,17 @@ void TlstCatalogo::PaginaLida()
 bool TlstCatalogo::CarregarMais(int linhas)
 {
     TDataSet *q = ZQMestre();
-    if (!m_maisLinhas || m_carregando || !q || !q->Active() || q->State() == TDataSetState::dsEdit ||
+    if (!m_maisLinhas || !q || !q->Active() || q->State() == TDataSetState::dsEdit ||
         q->State() == TDataSetState::dsInsert) {
         return false;
     }
-    m_carregando = true;
-    struct Fim
-    {
-        bool &flag;
-        ~Fim() { flag = false; }
-    } fim{m_carregando};
-    const int recNo = q->RecNo();
-    const int antes = q->RecordCount();
-    QScrollBar *barra = cxGrid1->verticalScrollBar();
-    const int valor = barra->value();
-    const int coluna = std::max(0, cxGrid1->currentIndex().column());
     // The rows read again with the next page: the order ends in a unique column, so the rows
     // already shown come back in their places.
-    definirLimite(m_limite + std::max(linhas, 1));
-    q->Open();
-    PaginaLida();
-    LinhasAcrescentadas();
-    if (recNo >= 1 && recNo <= q->RecordCount()) {
-        q->SetRecNo(recNo);
-        cxGrid1->setCurrentIndex(m_model->index(recNo - 1, coluna));
-    }
-    barra->setValue(valor);
-    return q->RecordCount() > antes;
-}
-
-void TlstCatalogo::rolagem(int valor)
-{
-    const QScrollBar *barra = cxGrid1->verticalScrollBar();
-    if (!m_maisLinhas || m_carregando || barra->maximum() <= 0 || valor < barra->maximum()) {
-        return;
-    }
-    // Once the scroll that reached the end has been handled, and only if the list is still there.
-    QTimer::singleShot(0, this, [this] {
-        const QScrollBar *b = cxGrid1->verticalScrollBar();
-        if (b->maximum() > 0 && b->value() >= b->maximum()) {
-            Guard("CarregarMais", [this] { CarregarMais(); });
-        }
+    return m_paginas.Ler(*q, [&] {
+        definirLimite(m_limite + std::max(linhas, 1));
+        q->Open();
+        PaginaLida();
+        LinhasAcrescentadas();
     });
 }
 

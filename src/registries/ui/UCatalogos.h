@@ -4,6 +4,7 @@
 // placeholders of a nature's observation and the catalogues' rights groups.
 #pragma once
 
+#include "core/ui/PaginasGrade.h"
 #include "shell/ui/UfchBase.h"
 #include "shell/ui/UlstBase.h"
 
@@ -92,11 +93,10 @@ protected:
 
 private:
     void definirLimite(int linhas);
-    void rolagem(int valor);
     bool m_paginada = false;
     int m_limite = 0;
     bool m_maisLinhas = false;
-    bool m_carregando = false;
+    TPaginasGrade m_paginas;
 };
 
 class TfchCatalogo : public TfchBase
