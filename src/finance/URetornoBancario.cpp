@@ -4,9 +4,12 @@
 // Santander, Bradesco, Itaú and Sicredi. Lines are read in Latin-1, one byte a position.
 #include "finance/URetornoBancario.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -441,6 +444,12 @@ void URetornoBancario_LerMotivos(const URetornoBancario_Linha &l, int ini, int t
 {
     for (int i = 0; i < quantos; ++i) {
         const int a = ini + i * tamanho;
+        // Most codes are zeros or blanks: told apart on the line, without a text of their own.
+        const QStringView v = l.W(a, a + tamanho - 1);
+        if (std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'0'; }) ||
+            std::all_of(v.begin(), v.end(), [](QChar c) { return c == u' '; })) {
+            continue;
+        }
         const QString d = l.Digitos(a, a + tamanho - 1, "Motivo da ocorrência");
         if (URetornoBancario_SemZeros(d).isEmpty()) {
             continue;
@@ -454,14 +463,23 @@ void URetornoBancario_LerMotivos(const URetornoBancario_Linha &l, int ini, int t
 
 QList<URetornoBancario_Linha> URetornoBancario_Linhas(const QByteArray &dados)
 {
-    QList<QByteArray> brutas = dados.split('\n');
+    // The lines as views into the file's bytes: each is copied once, into its text.
+    QList<QByteArrayView> brutas;
+    brutas.reserve(dados.size() / 240 + 2);
+    for (qsizetype de = 0;;) {
+        const qsizetype ate = dados.indexOf('\n', de);
+        if (ate < 0) {
+            brutas << QByteArrayView(dados).sliced(de);
+            break;
+        }
+        brutas << QByteArrayView(dados).sliced(de, ate - de);
+        de = ate + 1;
+    }
+    const auto semCR = [](QByteArrayView b) { return b.endsWith('\r') ? b.chopped(1) : b; };
     // The line end after the last line, and blank lines closing the file, are no records.
     while (!brutas.isEmpty()) {
-        QByteArray u = brutas.last();
-        if (u.endsWith('\r')) {
-            u.chop(1);
-        }
-        if (!u.trimmed().isEmpty() && u != "\x1a") {
+        const QByteArrayView u = semCR(brutas.last());
+        if (!u.trimmed().isEmpty() && !(u.size() == 1 && u.at(0) == '\x1a')) {
             break;
         }
         brutas.removeLast();
@@ -469,17 +487,18 @@ QList<URetornoBancario_Linha> URetornoBancario_Linhas(const QByteArray &dados)
     QList<URetornoBancario_Linha> linhas;
     linhas.reserve(brutas.size());
     int n = 0;
-    for (QByteArray b : std::as_const(brutas)) {
+    for (const QByteArrayView bruta : std::as_const(brutas)) {
         ++n;
-        if (b.endsWith('\r')) {
-            b.chop(1);
-        }
-        const auto *bytes = reinterpret_cast<const unsigned char *>(b.constData());
+        const QByteArrayView b = semCR(bruta);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(b.data());
         for (qsizetype i = 0; i < b.size(); ++i) {
             const unsigned char c = bytes[i];
             if (c < 0x20 || c == 0x7f) {
                 throw URetornoBancario_Falha{
-                    QStringLiteral("Linha %1: caractere de controle (código %2) na posição %3.").arg(n).arg(c).arg(i + 1)};
+                    QStringLiteral("Linha %1: caractere de controle (código %2) na posição %3.")
+                        .arg(n)
+                        .arg(c)
+                        .arg(i + 1)};
             }
         }
         linhas << URetornoBancario_Linha(QString::fromLatin1(b), n);
@@ -514,6 +533,7 @@ struct URetornoBancario_L400
 
 template <std::size_t N>
 TTituloRetorno URetornoBancario_Detalhe400(const URetornoBancario_Linha &l, const URetornoBancario_L400 &lay,
+                                           QHash<QString, TOcorrenciaRetorno> &vistas,
                                            const URetornoBancario_Cod (&ocorrencias)[N])
 {
     TTituloRetorno t;
@@ -527,7 +547,12 @@ TTituloRetorno URetornoBancario_Detalhe400(const URetornoBancario_Linha &l, cons
     if (codigo.isEmpty()) {
         l.Erro(QStringLiteral("o código de ocorrência (posições 109 a 110) está em branco."));
     }
-    t.OcorrenciaOriginal = URetornoBancario_Ocorrencia(ocorrencias, codigo);
+    // A file repeats a few codes: each is looked up once, its texts shared by its titles.
+    auto vista = vistas.constFind(codigo);
+    if (vista == vistas.cend()) {
+        vista = vistas.insert(codigo, URetornoBancario_Ocorrencia(ocorrencias, codigo));
+    }
+    t.OcorrenciaOriginal = *vista;
     t.DataOcorrencia = l.D(111, 116, "ddMMyy", "Data da ocorrência");
     t.SeuNumero = l.T(117, 126);
     t.Vencimento = l.D(147, 152, "ddMMyy", "Vencimento");
@@ -582,7 +607,8 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
         break;
     default:
         throw URetornoBancario_Falha{
-            QStringLiteral("O retorno CNAB 400 do banco %1 não pode ser lido: leiaute não disponível.").arg(r.NumeroBanco)};
+            QStringLiteral("O retorno CNAB 400 do banco %1 não pode ser lido: leiaute não disponível.")
+                .arg(r.NumeroBanco)};
     }
 
     const URetornoBancario_Linha &trailer = linhas.last();
@@ -591,6 +617,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
                                     "incompleto."));
     }
     bool primeiroDetalhe = true;
+    QHash<QString, TOcorrenciaRetorno> vistas;
     r.ListadeBoletos.reserve(linhas.size());
     for (const URetornoBancario_Linha &l : linhas) {
         if (l.N(395, 400, "Número sequencial do registro") != l.Numero()) {
@@ -599,27 +626,27 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
         if (l.Numero() == 1 || &l == &trailer) {
             continue;
         }
-        const QString tipo = l.A(1, 1);
-        if (tipo == QLatin1String("0") || tipo == QLatin1String("9")) {
+        const QChar tipo = l.W(1, 1).at(0);
+        if (tipo == u'0' || tipo == u'9') {
             l.Erro(QStringLiteral("registro de tipo %1 fora do lugar.").arg(tipo));
         }
-        if (tipo < QLatin1String("1") || tipo > QLatin1String("8")) {
+        if (tipo < u'1' || tipo > u'8') {
             l.Erro(QStringLiteral("tipo de registro inválido: '%1'.").arg(tipo));
         }
         TTituloRetorno t;
         switch (r.TipoCobranca) {
         case cobBancoDoBrasil: {
-            if (tipo != QLatin1String("1") && tipo != QLatin1String("7")) {
+            if (tipo != u'1' && tipo != u'7') {
                 continue;
             }
-            const bool sete = tipo == QLatin1String("7");
+            const bool sete = tipo == u'7';
             URetornoBancario_L400 lay;
             lay.nossoNumero = sete ? URetornoBancario_Pos{64, 80} : URetornoBancario_Pos{63, 73};
             lay.inscricao = {4, 17};
             lay.tarifa = {182, 188};
             lay.outrosCreditos = {280, 292};
             lay.credito = {176, 181};
-            t = URetornoBancario_Detalhe400(l, lay, URetornoBancario_Brasil);
+            t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Brasil);
             // The number carries the agreement in front: the shop's own number follows it.
             const QString convenio = sete ? l.Digitos(32, 38, "Convênio") : l.Digitos(32, 37, "Convênio");
             if (!convenio.isEmpty() && t.NossoNumero.startsWith(convenio)) {
@@ -631,7 +658,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             break;
         }
         case cobSantander: {
-            if (tipo != QLatin1String("1")) {
+            if (tipo != u'1') {
                 continue;
             }
             URetornoBancario_L400 lay;
@@ -643,11 +670,11 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             lay.motivoIni = 137;
             lay.motivoTamanho = 3;
             lay.motivoQuantos = 3;
-            t = URetornoBancario_Detalhe400(l, lay, URetornoBancario_Santander);
+            t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Santander);
             break;
         }
         case cobBradesco: {
-            if (tipo != QLatin1String("1")) {
+            if (tipo != u'1') {
                 continue;
             }
             URetornoBancario_L400 lay;
@@ -658,7 +685,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             lay.credito = {296, 301};
             lay.motivoIni = 319;
             lay.motivoQuantos = 5;
-            t = URetornoBancario_Detalhe400(l, lay, URetornoBancario_Bradesco);
+            t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Bradesco);
             // Agency and account come in the company's identification of the first detail.
             if (primeiroDetalhe) {
                 c.Agencia = l.Digitos(25, 29, "Agência");
@@ -667,7 +694,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             break;
         }
         case cobItau: {
-            if (tipo != QLatin1String("1")) {
+            if (tipo != u'1') {
                 continue;
             }
             URetornoBancario_L400 lay;
@@ -678,11 +705,11 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             lay.credito = {296, 301};
             lay.motivoIni = 378;
             lay.motivoQuantos = 4;
-            t = URetornoBancario_Detalhe400(l, lay, URetornoBancario_Itau);
+            t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Itau);
             break;
         }
         case cobSicred: {
-            if (tipo != QLatin1String("1")) {
+            if (tipo != u'1') {
                 continue;
             }
             URetornoBancario_L400 lay;
@@ -694,7 +721,7 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             lay.formatoCredito = "yyyyMMdd";
             lay.motivoIni = 319;
             lay.motivoQuantos = 5;
-            t = URetornoBancario_Detalhe400(l, lay, URetornoBancario_Sicredi);
+            t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Sicredi);
             t.InscricaoCedente = c.CNPJCPF;
             break;
         }
@@ -725,7 +752,8 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
     // with or without agreement and check digit, in its own positions.
     if (r.TipoCobranca != cobCaixaEconomica) {
         throw URetornoBancario_Falha{
-            QStringLiteral("O retorno CNAB 240 do banco %1 não pode ser lido: leiaute não disponível.").arg(r.NumeroBanco)};
+            QStringLiteral("O retorno CNAB 240 do banco %1 não pode ser lido: leiaute não disponível.")
+                .arg(r.NumeroBanco)};
     }
     h.Digitos(18, 18, "Tipo de inscrição do beneficiário");
     r.Cedente.CNPJCPF = h.Inscricao(19, 32);

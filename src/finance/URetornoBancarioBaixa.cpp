@@ -209,8 +209,10 @@ bool TBaixaRetorno::ConferirConta(const QString &cnpjEmpresa)
             continue;
         }
         // Every identification the file carries must be the account's.
-        if ((!agencia.isEmpty() && URetornoBancarioBaixa_Numero(URetornoBancarioBaixa_Texto(q, "agencia"), true) != agencia) ||
-            (!conta.isEmpty() && URetornoBancarioBaixa_Numero(URetornoBancarioBaixa_Texto(q, "conta"), true) != conta) ||
+        if ((!agencia.isEmpty() &&
+             URetornoBancarioBaixa_Numero(URetornoBancarioBaixa_Texto(q, "agencia"), true) != agencia) ||
+            (!conta.isEmpty() &&
+             URetornoBancarioBaixa_Numero(URetornoBancarioBaixa_Texto(q, "conta"), true) != conta) ||
             (!codigo.isEmpty() &&
              URetornoBancarioBaixa_Numero(URetornoBancarioBaixa_Texto(q, "codigoCedente"), false) != codigo) ||
             (!convenio.isEmpty() &&
@@ -284,11 +286,11 @@ void TBaixaRetorno::Listar()
     struct Conta
     {
         QString status;
-        qint32 idPessoa;
+        qint32 idPessoa = 0;
         QString nome;
         QString codContasCaixa;
-        int parcela;
-        int qtdeParcelas;
+        int parcela = 0;
+        int qtdeParcelas = 0;
         QDate vencimento;
         Currency valor;
         QDate dtBaixa;
@@ -296,31 +298,58 @@ void TBaixaRetorno::Listar()
     };
     QHash<qint64, Conta> contas;
     contas.reserve(ids.size());
+    // One statement for the full batches and one for the rest, each prepared once and run
+    // forward only: the file's accounts cost a round trip a thousand, no prepare each.
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    qsizetype preparadas = 0;
     for (qsizetype ini = 0; ini < ids.size(); ini += 1000) {
         const qsizetype n = std::min<qsizetype>(1000, ids.size() - ini);
-        QVariantList valores;
-        QStringList marcas;
-        for (qsizetype k = 0; k < n; ++k) {
-            valores << ids.at(ini + k);
-            marcas << QStringLiteral("?");
+        if (n != preparadas) {
+            QString marcas;
+            marcas.reserve(n * 2);
+            for (qsizetype k = 0; k < n; ++k) {
+                marcas += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+            }
+            if (!q.prepare(QStringLiteral("SELECT c.idConta, c.status, c.idPessoa, c.codContasCaixa, c.parcela, "
+                                          "c.qtdeParcelas, c.dtVencimento, c.valor, p.razaoSocial, c.dtBaixa, "
+                                          "c.valBaixa FROM contas c LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa "
+                                          "WHERE c.idConta IN (%1)")
+                               .arg(marcas))) {
+                throw Exception(QStringLiteral("TBaixaRetorno: ") + q.lastError().text());
+            }
+            preparadas = n;
         }
-        QSqlQuery q = URetornoBancarioBaixa_Exec(
-            conexao,
-            QStringLiteral("SELECT c.idConta, c.status, c.idPessoa, c.codContasCaixa, c.parcela, c.qtdeParcelas, "
-                           "c.dtVencimento, c.valor, p.razaoSocial, c.dtBaixa, c.valBaixa FROM contas c "
-                           "LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa WHERE c.idConta IN (%1)")
-                .arg(marcas.join(QLatin1Char(','))),
-            valores);
-        // Read by position: the columns of the statement above, in its order.
+        for (qsizetype k = 0; k < n; ++k) {
+            q.bindValue(int(k), ids.at(ini + k));
+        }
+        if (!q.exec()) {
+            throw Exception(QStringLiteral("TBaixaRetorno: ") + q.lastError().text());
+        }
+        // Read by position: the columns of the statement above, in its order. The settlement
+        // (a moment, dear to convert) is read only where it is looked at: an account settled before.
         while (q.next()) {
+            Conta conta;
+            conta.status = q.value(1).toString();
+            conta.idPessoa = q.value(2).toInt();
+            conta.nome = q.value(8).toString();
+            conta.codContasCaixa = q.value(3).toString();
+            conta.parcela = q.value(4).toInt();
+            conta.qtdeParcelas = q.value(5).toInt();
+            conta.vencimento = q.value(6).toDate();
             const QVariant valor = q.value(7);
-            const QVariant valBaixa = q.value(10);
-            contas.insert(q.value(0).toLongLong(),
-                          Conta{q.value(1).toString(), q.value(2).toInt(), q.value(8).toString(), q.value(3).toString(),
-                                q.value(4).toInt(), q.value(5).toInt(), q.value(6).toDate(),
-                                valor.isNull() ? Currency() : Currency::fromSql(valor.toString()),
-                                q.value(9).toDateTime().date(),
-                                valBaixa.isNull() ? Currency() : Currency::fromSql(valBaixa.toString())});
+            if (!valor.isNull()) {
+                conta.valor = Currency::fromSql(valor.toString());
+            }
+            if (conta.status == QLatin1String("P")) {
+                conta.dtBaixa = q.value(9).toDateTime().date();
+                const QVariant valBaixa = q.value(10);
+                if (!valBaixa.isNull()) {
+                    conta.valBaixa = Currency::fromSql(valBaixa.toString());
+                }
+            }
+            contas.insert(q.value(0).toLongLong(), std::move(conta));
         }
     }
 
@@ -396,8 +425,8 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
         baixa.IdCaixa = pedido.IdCaixa;
         baixa.CodTipoPg = pedido.CodTipoPg;
         baixa.IdConta = l.IdConta;
-        baixa.DtBaixa = pedido.UsarDataFixa ? QDateTime(pedido.DataFixa, QTime::currentTime())
-                                            : QDateTime(l.DtBaixa, QTime(0, 0));
+        baixa.DtBaixa =
+            pedido.UsarDataFixa ? QDateTime(pedido.DataFixa, QTime::currentTime()) : QDateTime(l.DtBaixa, QTime(0, 0));
         baixa.DtVencimento = l.DtVencimento;
         baixa.Valor = l.Valor;
         baixa.ValDesconto = l.Desconto;
@@ -406,9 +435,8 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
         baixa.ValBaixa = l.Recebido;
         baixa.CodContasCaixa = l.CodContasCaixa;
         if (!baixa.Baixar(true, false, false)) {
-            throw Exception(QStringLiteral("A conta %1 do nosso número %2 não foi encontrada.")
-                                .arg(l.IdConta)
-                                .arg(l.NossoNumero));
+            throw Exception(
+                QStringLiteral("A conta %1 do nosso número %2 não foi encontrada.").arg(l.IdConta).arg(l.NossoNumero));
         }
         Totais.Aberto -= l.Recebido;
         Totais.Baixadas += l.Recebido;
