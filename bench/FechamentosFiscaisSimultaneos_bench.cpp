@@ -19,6 +19,7 @@
 // sales through the program once it reads a line on its input, "--cru <shape> ..." writes them
 // bare; both print one line per close.
 #include "BenchSupport.h"
+#include "CaixasSimultaneos.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -53,46 +54,13 @@
 
 namespace {
 
-constexpr int FfVendas = 50;   // sales per workstation
-constexpr int FfProdutos = 40; // shared products
-constexpr int FfMinItens = 5;
-constexpr int FfMaxItens = 20;
+using namespace CaixasSimultaneos;
+
+constexpr int FfVendas = 50; // sales per workstation
 constexpr int FfCaixas[] = {1, 5, 10};
 constexpr int FfRepeticoes = 3; // rounds per W and side; the fastest counts, the median is printed
 // The series the bare sides number (a kind of note the program never takes).
 const char *const FfEspecieCru[] = {"CRUL", "CRUA"};
-
-int g_ffMensagens = 0; // messages shown in this workstation
-
-// The cashier's answers: every message counted (a close that finishes shows none), every
-// question No, nothing typed.
-class FfPresenter : public TMessagePresenter
-{
-public:
-    int messageBox(const QString &text, const QString &, int) override
-    {
-        ++g_ffMensagens;
-        std::printf("erro=%s\n", qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
-        return MsgResult::No;
-    }
-    int timedMessage(const QString &message, const QString &, unsigned, const QFont *, int, bool) override
-    {
-        return messageBox(message, QString(), 0);
-    }
-    bool passwordQuery(const QString &, const QString &, QString &) override { return false; }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
-
-// The products of the next sale's items, one unit each, in the order the cashier enters them.
-std::vector<int> Sortear(QRandomGenerator &sorte)
-{
-    const int itens = int(sorte.bounded(FfMinItens, FfMaxItens + 1));
-    std::vector<int> r;
-    for (int k = 0; k < itens; ++k) {
-        r.push_back(1 + int(sorte.bounded(FfProdutos)));
-    }
-    return r;
-}
 
 // The issuing company every workstation's notes name.
 void Empresa_()
@@ -126,27 +94,13 @@ qint64 Contador(TConexao &c, const char *nome)
 int Caixa(const QString &database, int caixa, quint32 semente)
 {
     QTemporaryDir home;
-    qputenv("KELMORA_HOME", home.path().toUtf8());
-    SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
-    SetMessagePresenter(std::make_unique<FfPresenter>());
-    auto dm = std::make_unique<TDM1>();
-    try {
-        dm->TimerReconect->stop();
-        BenchSupport::Configurar(*dm->ZConnection, database);
-        dm->ZConnection->Connect();
-        dm->CriaUpdateSQL();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    auto dm = AbrirCaixa(home, database, caixa);
+    if (!dm) {
         return 1;
     }
     Empresa_();
-    IdCaixaAtual = caixa;
-    IdOperadorLogado = QStringLiteral("1");
     QRandomGenerator sorte(semente);
-    std::printf("pronto\n");
-    std::fflush(stdout);
-    std::string linha;
-    std::getline(std::cin, linha);
+    AguardarLargada();
     TConexao &c = *dm->ZConnection;
     // The exchanges of the closes, from the session's counters (each read adds one).
     const qint64 perguntas = Contador(c, "Questions");
@@ -157,31 +111,11 @@ int Caixa(const QString &database, int caixa, quint32 semente)
         venda.NewVenda();
         const std::vector<int> produtos = Sortear(sorte);
         const int itens = int(produtos.size());
-        qint64 total = 0;
-        for (int k = 0; k < itens; ++k) {
-            auto *i = new uDtoItensVenda::TItemVendaDto(true);
-            i->IdProduto = produtos[size_t(k)];
-            i->Nome = QStringLiteral("RACAO %1").arg(i->IdProduto);
-            i->Qtde = Currency::fromSql(QStringLiteral("1"));
-            i->ValUn = Currency::fromSql(QString::number(10 + i->IdProduto));
-            i->Tipo = QStringLiteral("P");
-            i->Un = QStringLiteral("UN");
-            total += 10 + i->IdProduto;
-            venda.AddItem(i);
-        }
-        auto pagamento = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
-        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
-        f->SetCodTipoPg(QStringLiteral("01"));
-        f->SetDescricao(QStringLiteral("DINHEIRO"));
-        f->SetTipoNFCe(1);
-        f->Tipo = uDtoFormaPgto::tfpEntrada;
-        f->Valor = Currency::fromSql(QString::number(total));
-        pagamento->Add(f);
-        venda.SetPagamento(pagamento);
+        MontarVenda(venda, produtos);
 
         FechamentoVendaBalcao::TEmissaoVendaBalcao emissao(venda, c);
         emissao.Titulo = QStringLiteral("Venda");
-        const int antes = g_ffMensagens;
+        const int antes = Mensagens;
         // With KELMORA_BENCH_LOG naming a file, the third close of register 100 goes to the
         // server's general log there, to say which exchanges a close sends.
         static const QString registro = BenchSupport::Env("KELMORA_BENCH_LOG");
@@ -199,64 +133,23 @@ int Caixa(const QString &database, int caixa, quint32 semente)
         if (registrar) {
             QSqlQuery(c.Db()).exec(QStringLiteral("SET GLOBAL general_log = 0"));
         }
-        const bool concluida = fim == FechamentoVendaBalcao::TFimEmissao::Concluida && g_ffMensagens == antes;
+        const bool concluida = fim == FechamentoVendaBalcao::TFimEmissao::Concluida && Mensagens == antes;
         std::printf("venda=%s %.3f %d\n", concluida ? "F" : "X", ms, itens);
     }
     const double trocas = double(Contador(c, "Questions") - perguntas - 2) / FfVendas;
     const double preparados = double(Contador(c, "Com_stmt_prepare") - preparos) / FfVendas;
     std::printf("trocas=%.2f %.2f %.3f\n", trocas, preparados, cpu / FfVendas);
-    std::fflush(stdout);
-    dm->ZConnection->Rollback();
-    dm.reset();
-    TConfigIni::DeleteInstance();
-    SetMessagePresenter(nullptr);
+    FecharCaixa(dm);
     return 0;
 }
 
 // ---- the bare counterparts: the close's rows on the client library alone
 
-struct FfCru
+struct FfCru : Cru
 {
-    MYSQL *db = nullptr;
     bool lote = true; // keys from the key function (else from auto-increment)
     int idAidf = 0;
-    qint64 trocas = 0; // exchanges sent
-
-    bool exec(const std::string &sql, unsigned &erro)
-    {
-        ++trocas;
-        if (mysql_real_query(db, sql.data(), sql.size()) != 0) {
-            erro = mysql_errno(db);
-            return false;
-        }
-        if (MYSQL_RES *r = mysql_store_result(db)) {
-            mysql_free_result(r);
-        }
-        return true;
-    }
-    bool valor(const std::string &sql, std::string &v, unsigned &erro)
-    {
-        ++trocas;
-        if (mysql_real_query(db, sql.data(), sql.size()) != 0) {
-            erro = mysql_errno(db);
-            return false;
-        }
-        MYSQL_RES *r = mysql_store_result(db);
-        if (!r) {
-            erro = mysql_errno(db);
-            return false;
-        }
-        MYSQL_ROW row = mysql_fetch_row(r);
-        v = row && row[0] ? row[0] : "";
-        mysql_free_result(r);
-        return true;
-    }
 };
-
-std::string FfTexto(const QString &s)
-{
-    return s.toStdString();
-}
 
 // A key of 44 digits for the note `numero` of series `serie` (its digit check left out: nobody
 // reads it but the bench's own check).
@@ -401,28 +294,10 @@ int CaixaCru(const QString &forma, const QString &database, int caixa, quint32 s
 {
     FfCru c;
     c.lote = forma == QLatin1String("lote");
-    c.db = mysql_init(nullptr);
-    const std::string host = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1")));
-    const std::string usuario = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_USER"));
-    const std::string senha = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_PASSWORD"));
-    const std::string socket = FfTexto(BenchSupport::Env("KELMORA_TEST_DB_SOCKET"));
-    const std::string base = FfTexto(database);
-    const unsigned porta = BenchSupport::Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toUInt();
-    mysql_options(c.db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(c.db, host.c_str(), usuario.c_str(), senha.c_str(), base.c_str(), porta,
-                            socket.empty() ? nullptr : socket.c_str(), CLIENT_COMPRESS | CLIENT_FOUND_ROWS)) {
-        std::fprintf(stderr, "bench: %s\n", mysql_error(c.db));
+    if (!Conectar(c, database)) {
         return 1;
     }
     unsigned erro = 0;
-    for (const char *sql : {"SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci",
-                            "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'",
-                            "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", "SET autocommit = 0"}) {
-        if (!c.exec(sql, erro)) {
-            std::fprintf(stderr, "bench: %s: %s\n", sql, mysql_error(c.db));
-            return 1;
-        }
-    }
     std::string id;
     if (!c.valor(std::string("SELECT idAidf FROM aidfs WHERE especie = '") + FfEspecieCru[c.lote ? 0 : 1] + "'", id,
                  erro) ||
@@ -432,10 +307,7 @@ int CaixaCru(const QString &forma, const QString &database, int caixa, quint32 s
     }
     c.idAidf = std::stoi(id);
     QRandomGenerator sorte(semente);
-    std::printf("pronto\n");
-    std::fflush(stdout);
-    std::string linha;
-    std::getline(std::cin, linha);
+    AguardarLargada();
     c.trocas = 0;
     for (int n = 0; n < FfVendas; ++n) {
         const std::vector<int> produtos = Sortear(sorte);
@@ -459,16 +331,6 @@ int CaixaCru(const QString &forma, const QString &database, int caixa, quint32 s
     std::fflush(stdout);
     mysql_close(c.db);
     return 0;
-}
-
-double Percentil(std::vector<double> v, double p)
-{
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 struct FfRodada
@@ -535,30 +397,13 @@ QString ConferirNumeros(TConexao &c, const QString &especie, qint64 vendas)
     return erros.join(QStringLiteral("; "));
 }
 
-// The server's lock waits so far: row-lock waits and their milliseconds, and waits for a whole
-// table's lock (the non-transactional key table).
-std::vector<qint64> Esperas(TConexao &c)
-{
-    std::vector<qint64> r;
-    QSqlQuery q(c.Db());
-    for (const char *nome : {"Innodb_row_lock_waits", "Innodb_row_lock_time", "Table_locks_waited"}) {
-        r.push_back(q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next()
-                        ? q.value(1).toLongLong()
-                        : 0);
-    }
-    return r;
-}
-
 // W workstations at once, started together once all are connected; `forma`: empty for the
 // program, else the bare shape.
 bool Rodar(const QString &database, TConexao &c, int caixas, const QString &forma, int rodada, FfRodada &r)
 {
     r.caixas = caixas;
     const std::vector<qint64> esperas = Esperas(c);
-    std::vector<std::unique_ptr<QProcess>> filhos;
-    for (int i = 0; i < caixas; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto argumentos = [&](int i) {
         QStringList args;
         if (forma.isEmpty()) {
             args << QStringLiteral("--caixa");
@@ -566,53 +411,30 @@ bool Rodar(const QString &database, TConexao &c, int caixas, const QString &form
             args << QStringLiteral("--cru") << forma;
         }
         args << database << QString::number(100 + i) << QString::number(rodada * 100000 + caixas * 1000 + i);
-        p->start(QCoreApplication::applicationFilePath(), args);
-        filhos.push_back(std::move(p));
-    }
-    for (auto &p : filhos) {
-        while (!p->canReadLine()) {
-            if (!p->waitForReadyRead(120000)) {
-                std::fprintf(stderr, "bench: a workstation did not start\n");
-                return false;
-            }
-        }
-        p->readLine();
-    }
-    QElapsedTimer relogio;
-    relogio.start();
-    for (auto &p : filhos) {
-        p->write("\n");
-        p->waitForBytesWritten();
-    }
-    for (auto &p : filhos) {
-        p->waitForFinished(-1);
-    }
-    r.segundos = double(relogio.nsecsElapsed()) / 1e9;
+        return args;
+    };
     bool primeiro = true;
-    for (auto &p : filhos) {
-        for (const QByteArray &l : p->readAll().split('\n')) {
-            if (l.startsWith("venda=")) {
-                r.tempos.push_back(l.mid(8).trimmed().split(' ').value(0).toDouble());
-                if (l.at(6) == 'F') {
-                    ++r.finalizadas;
-                }
-            } else if (l.startsWith("erro=")) {
-                ++r.erros;
-                if (r.erros <= 3) {
-                    std::printf("  %s\n", l.constData());
-                }
-            } else if (l.startsWith("trocas=") && primeiro) {
-                const QList<QByteArray> partes = l.mid(7).trimmed().split(' ');
-                r.trocas = partes.value(0).toDouble();
-                r.preparados = partes.value(1).toDouble();
-                r.cpu = partes.value(2).toDouble();
-                primeiro = false;
+    const auto linha = [&r, &primeiro](const QByteArray &l) {
+        if (l.startsWith("venda=")) {
+            r.tempos.push_back(l.mid(8).trimmed().split(' ').value(0).toDouble());
+            if (l.at(6) == 'F') {
+                ++r.finalizadas;
             }
+        } else if (l.startsWith("erro=")) {
+            ++r.erros;
+            if (r.erros <= 3) {
+                std::printf("  %s\n", l.constData());
+            }
+        } else if (l.startsWith("trocas=") && primeiro) {
+            const QList<QByteArray> partes = l.mid(7).trimmed().split(' ');
+            r.trocas = partes.value(0).toDouble();
+            r.preparados = partes.value(1).toDouble();
+            r.cpu = partes.value(2).toDouble();
+            primeiro = false;
         }
-        if (p->exitCode() != 0) {
-            std::fprintf(stderr, "bench: a workstation ended with %d\n", p->exitCode());
-            return false;
-        }
+    };
+    if (!Largar(caixas, argumentos, r.segundos, linha)) {
+        return false;
     }
     const std::vector<qint64> esperasDepois = Esperas(c);
     for (size_t i = 0; i < esperas.size(); ++i) {
@@ -637,31 +459,8 @@ void Imprimir(const char *lado, const FfRodada &r, double mediana)
 bool Preparar(TConexao &c)
 {
     using BenchSupport::Exec;
-    QStringList caixas;
-    for (int i = 0; i < 10; ++i) {
-        caixas << QStringLiteral("(%1, 'C', 'CAIXA %1')").arg(100 + i);
-    }
     const bool ok =
-        Exec(c, QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
-                               "tpRestaurante, comissaoVenda) VALUES (10, 'REVENDA', 'P', '00', 'N', 'N', 0)")) &&
-        Exec(c, QStringLiteral("INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')")) &&
-        Exec(c, QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, un, codBarras, "
-                               "valVenda, valCompra, valAquisicao, custo, tpManufatura, cstICMS, pICMS, cstIPI, "
-                               "codCFOP, cstPIS, cstCOFINS, ncm) SELECT seq, 10, 1, 'A', CONCAT('RACAO ', seq), 'UN', "
-                               "'', 10 + seq, 5, 5, 6, 'T', '102', 0, '99', '5102', '49', '49', '23091000' "
-                               "FROM seq_1_to_%1")
-                    .arg(FfProdutos)) &&
-        Exec(c, QStringLiteral("UPDATE produtos_estoque SET estoque = 1000000")) &&
-        Exec(c, QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
-                               "'VENDA', 0)")) &&
-        Exec(c, QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES ") +
-                    caixas.join(QStringLiteral(", "))) &&
-        Exec(c, QStringLiteral("REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES "
-                               "(1, 'MARIA', 'maria')")) &&
-        Exec(c, QStringLiteral("REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
-                               "('01', 'DINHEIRO', 'N', 0, 1)")) &&
-        Exec(c, QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
-                               "('1.01', 'VENDAS', 'L', 'C')")) &&
+        PrepararLoja(c) &&
         // The NFC-e series the program numbers, from its first number; the bare sides' own.
         Exec(c, QStringLiteral("UPDATE aidfs SET ultimoNumero = 0, numFinal = 999999999 WHERE especie = 'NFCE'")) &&
         Exec(c, QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal, ultimoNumero) VALUES "

@@ -13,6 +13,7 @@
 // sales through the program once it reads a line on its input, "--cru ..." writes them bare; both
 // print one line per close.
 #include "BenchSupport.h"
+#include "CaixasSimultaneos.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -46,157 +47,48 @@
 
 namespace {
 
-constexpr int VsVendas = 50;   // sales per workstation
-constexpr int VsProdutos = 40; // shared products
-constexpr int VsMinItens = 5;
-constexpr int VsMaxItens = 20;
+using namespace CaixasSimultaneos;
+
+constexpr int VsVendas = 50; // sales per workstation
 constexpr int VsCaixas[] = {1, 2, 5, 10};
-constexpr int VsEstoqueInicial = 1000000;
-
-int g_vsMensagens = 0; // messages shown in this workstation
-
-// The cashier's answers: every message counted (a close that finishes shows none), every
-// question No, nothing typed.
-class VsPresenter : public TMessagePresenter
-{
-public:
-    int messageBox(const QString &text, const QString &, int) override
-    {
-        ++g_vsMensagens;
-        std::printf("erro=%s\n", qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
-        return MsgResult::No;
-    }
-    int timedMessage(const QString &message, const QString &, unsigned, const QFont *, int, bool) override
-    {
-        return messageBox(message, QString(), 0);
-    }
-    bool passwordQuery(const QString &, const QString &, QString &) override { return false; }
-    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
-};
-
-// The products of the next sale's items, one unit each, in the order the cashier enters them.
-std::vector<int> Sortear(QRandomGenerator &sorte)
-{
-    const int itens = int(sorte.bounded(VsMinItens, VsMaxItens + 1));
-    std::vector<int> r;
-    for (int k = 0; k < itens; ++k) {
-        r.push_back(1 + int(sorte.bounded(VsProdutos)));
-    }
-    return r;
-}
-
 // One workstation: its sales closed one after the other, each close timed.
 int Caixa(const QString &database, int caixa, quint32 semente)
 {
     QTemporaryDir home;
-    qputenv("KELMORA_HOME", home.path().toUtf8());
-    SetConfigFileName(home.filePath(QStringLiteral("ZUVO.cfg")));
-    SetMessagePresenter(std::make_unique<VsPresenter>());
-    auto dm = std::make_unique<TDM1>();
-    try {
-        dm->TimerReconect->stop();
-        BenchSupport::Configurar(*dm->ZConnection, database);
-        dm->ZConnection->Connect();
-        dm->CriaUpdateSQL();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
+    auto dm = AbrirCaixa(home, database, caixa);
+    if (!dm) {
         return 1;
     }
-    IdCaixaAtual = caixa;
-    IdOperadorLogado = QStringLiteral("1");
     QRandomGenerator sorte(semente);
-    std::printf("pronto\n");
-    std::fflush(stdout);
-    std::string linha;
-    std::getline(std::cin, linha);
+    AguardarLargada();
     for (int n = 0; n < VsVendas; ++n) {
         TVenda venda(dm->ZConnection, TModoVenda::VendaBalcao);
         venda.NewVenda();
         const std::vector<int> produtos = Sortear(sorte);
         const int itens = int(produtos.size());
-        qint64 total = 0;
-        for (int k = 0; k < itens; ++k) {
-            auto *i = new uDtoItensVenda::TItemVendaDto(true);
-            i->IdProduto = produtos[size_t(k)];
-            i->Nome = QStringLiteral("RACAO %1").arg(i->IdProduto);
-            i->Qtde = Currency::fromSql(QStringLiteral("1"));
-            i->ValUn = Currency::fromSql(QString::number(10 + i->IdProduto));
-            i->Tipo = QStringLiteral("P");
-            i->Un = QStringLiteral("UN");
-            total += 10 + i->IdProduto;
-            venda.AddItem(i);
-        }
-        auto pagamento = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
-        auto *f = new uDtoFormaPgto::TFormaPgtoDto;
-        f->SetCodTipoPg(QStringLiteral("01"));
-        f->SetDescricao(QStringLiteral("DINHEIRO"));
-        f->SetTipoNFCe(1);
-        f->Tipo = uDtoFormaPgto::tfpEntrada;
-        f->Valor = Currency::fromSql(QString::number(total));
-        pagamento->Add(f);
-        venda.SetPagamento(pagamento);
+        MontarVenda(venda, produtos);
 
         FechamentoVendaBalcao::TEmissaoVendaBalcao emissao(venda, *dm->ZConnection);
         emissao.Titulo = QStringLiteral("Venda");
-        const int antes = g_vsMensagens;
+        const int antes = Mensagens;
         QElapsedTimer relogio;
         relogio.start();
         const FechamentoVendaBalcao::TFimEmissao fim = emissao.Emitir(TTipoEmissaoDocumento::dNaoFiscal, false, false);
         const double ms = double(relogio.nsecsElapsed()) / 1e6;
-        const bool concluida = fim == FechamentoVendaBalcao::TFimEmissao::Concluida && g_vsMensagens == antes;
+        const bool concluida = fim == FechamentoVendaBalcao::TFimEmissao::Concluida && Mensagens == antes;
         std::printf("venda=%s %.3f %d\n", concluida ? "F" : "X", ms, itens);
     }
-    std::fflush(stdout);
-    dm->ZConnection->Rollback();
-    dm.reset();
-    TConfigIni::DeleteInstance();
-    SetMessagePresenter(nullptr);
+    FecharCaixa(dm);
     return 0;
 }
 
 // ---- the bare counterpart: the close's transaction on the client library alone
 
-struct VsCru
+struct VsCru : Cru
 {
-    MYSQL *db = nullptr;
     int conflitos = 0;      // deadlocks and lock-wait time-outs met (the transaction ran again)
     qint64 tempoChaves = 0; // microseconds of the last call of the key function
-
-    // Runs `sql`; false on an error (its number in `erro`).
-    bool exec(const std::string &sql, unsigned &erro)
-    {
-        if (mysql_real_query(db, sql.data(), sql.size()) != 0) {
-            erro = mysql_errno(db);
-            return false;
-        }
-        if (MYSQL_RES *r = mysql_store_result(db)) {
-            mysql_free_result(r);
-        }
-        return true;
-    }
-    // The first column of the first row of `sql`; empty on an error.
-    bool valor(const std::string &sql, std::string &v, unsigned &erro)
-    {
-        if (mysql_real_query(db, sql.data(), sql.size()) != 0) {
-            erro = mysql_errno(db);
-            return false;
-        }
-        MYSQL_RES *r = mysql_store_result(db);
-        if (!r) {
-            erro = mysql_errno(db);
-            return false;
-        }
-        MYSQL_ROW row = mysql_fetch_row(r);
-        v = row && row[0] ? row[0] : "";
-        mysql_free_result(r);
-        return true;
-    }
 };
-
-std::string VsTexto(const QString &s)
-{
-    return s.toStdString();
-}
 
 // One sale as the close writes it: the keys by the key function in one call, the finished sale
 // and its items, the movement (being assembled) and its items, the receivable paid in cash and its
@@ -307,33 +199,11 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
 int CaixaCru(const QString &database, int caixa, quint32 semente)
 {
     VsCru c;
-    c.db = mysql_init(nullptr);
-    const std::string host = VsTexto(BenchSupport::Env("KELMORA_TEST_DB_HOST", QStringLiteral("127.0.0.1")));
-    const std::string usuario = VsTexto(BenchSupport::Env("KELMORA_TEST_DB_USER"));
-    const std::string senha = VsTexto(BenchSupport::Env("KELMORA_TEST_DB_PASSWORD"));
-    const std::string socket = VsTexto(BenchSupport::Env("KELMORA_TEST_DB_SOCKET"));
-    const std::string base = VsTexto(database);
-    const unsigned porta = BenchSupport::Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toUInt();
-    mysql_options(c.db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(c.db, host.c_str(), usuario.c_str(), senha.c_str(), base.c_str(), porta,
-                            socket.empty() ? nullptr : socket.c_str(), CLIENT_COMPRESS | CLIENT_FOUND_ROWS)) {
-        std::fprintf(stderr, "bench: %s\n", mysql_error(c.db));
+    if (!Conectar(c, database)) {
         return 1;
     }
-    unsigned erro = 0;
-    for (const char *sql : {"SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci",
-                            "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'",
-                            "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED", "SET autocommit = 0"}) {
-        if (!c.exec(sql, erro)) {
-            std::fprintf(stderr, "bench: %s: %s\n", sql, mysql_error(c.db));
-            return 1;
-        }
-    }
     QRandomGenerator sorte(semente);
-    std::printf("pronto\n");
-    std::fflush(stdout);
-    std::string linha;
-    std::getline(std::cin, linha);
+    AguardarLargada();
     for (int n = 0; n < VsVendas; ++n) {
         const std::vector<int> produtos = Sortear(sorte);
         QElapsedTimer relogio;
@@ -356,16 +226,6 @@ int CaixaCru(const QString &database, int caixa, quint32 semente)
     std::fflush(stdout);
     mysql_close(c.db);
     return 0;
-}
-
-double Percentil(std::vector<double> v, double p)
-{
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 struct VsRodada
@@ -408,7 +268,7 @@ VsConferencia Conferir(TConexao &c)
                               "AS qtde FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE "
                               "m.stMov = 'E' GROUP BY i.idProduto) s ON s.idProduto = pe.idProduto WHERE pe.estoque "
                               "<> %1 - COALESCE(s.qtde, 0)")
-                   .arg(VsEstoqueInicial)) &&
+                   .arg(EstoqueInicial)) &&
         q.next()) {
         r.estoqueExato = q.value(0).toInt() == 0;
     }
@@ -421,70 +281,29 @@ VsConferencia Conferir(TConexao &c)
     return r;
 }
 
-// The server's lock waits so far: row-lock waits and their milliseconds, and waits for a whole
-// table's lock (the non-transactional key table), to say where a round's time went.
-std::vector<qint64> Esperas(TConexao &c)
-{
-    std::vector<qint64> r;
-    QSqlQuery q(c.Db());
-    for (const char *nome : {"Innodb_row_lock_waits", "Innodb_row_lock_time", "Table_locks_waited"}) {
-        r.push_back(q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QLatin1String(nome))) && q.next()
-                        ? q.value(1).toLongLong()
-                        : 0);
-    }
-    return r;
-}
-
 // W workstations at once, started together once all are connected; `cru`: the bare side.
 bool Rodar(const QString &database, TConexao &c, int caixas, bool cru, VsRodada &r)
 {
     r.caixas = caixas;
     const VsConferencia antes = Conferir(c);
     const std::vector<qint64> esperas = Esperas(c);
-    std::vector<std::unique_ptr<QProcess>> filhos;
-    for (int i = 0; i < caixas; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {cru ? QStringLiteral("--cru") : QStringLiteral("--caixa"), database, QString::number(100 + i),
-                  QString::number(caixas * 1000 + i)});
-        filhos.push_back(std::move(p));
-    }
-    for (auto &p : filhos) {
-        while (!p->canReadLine()) {
-            if (!p->waitForReadyRead(120000)) {
-                std::fprintf(stderr, "bench: a workstation did not start\n");
-                return false;
+    const auto argumentos = [&](int i) {
+        return QStringList{cru ? QStringLiteral("--cru") : QStringLiteral("--caixa"), database,
+                           QString::number(100 + i), QString::number(caixas * 1000 + i)};
+    };
+    const auto linha = [&r](const QByteArray &l) {
+        if (l.startsWith("venda=")) {
+            const QList<QByteArray> partes = l.mid(8).trimmed().split(' ');
+            r.tempos.push_back(partes.value(0).toDouble());
+            if (l.at(6) == 'F') {
+                r.unidades += partes.value(1).toLongLong();
             }
+        } else if (l.startsWith("erro=")) {
+            ++r.erros;
         }
-        p->readLine();
-    }
-    QElapsedTimer relogio;
-    relogio.start();
-    for (auto &p : filhos) {
-        p->write("\n");
-        p->waitForBytesWritten();
-    }
-    for (auto &p : filhos) {
-        p->waitForFinished(-1);
-    }
-    r.segundos = double(relogio.nsecsElapsed()) / 1e9;
-    for (auto &p : filhos) {
-        for (const QByteArray &l : p->readAll().split('\n')) {
-            if (l.startsWith("venda=")) {
-                const QList<QByteArray> partes = l.mid(8).trimmed().split(' ');
-                r.tempos.push_back(partes.value(0).toDouble());
-                if (l.at(6) == 'F') {
-                    r.unidades += partes.value(1).toLongLong();
-                }
-            } else if (l.startsWith("erro=")) {
-                ++r.erros;
-            }
-        }
-        if (p->exitCode() != 0) {
-            std::fprintf(stderr, "bench: a workstation ended with %d\n", p->exitCode());
-            return false;
-        }
+    };
+    if (!Largar(caixas, argumentos, r.segundos, linha)) {
+        return false;
     }
     const VsConferencia depois = Conferir(c);
     const std::vector<qint64> esperasDepois = Esperas(c);
@@ -510,34 +329,7 @@ void Imprimir(const char *lado, const VsRodada &r)
 
 bool Preparar(TConexao &c)
 {
-    using BenchSupport::Exec;
-    QStringList caixas;
-    for (int i = 0; i < 10; ++i) {
-        caixas << QStringLiteral("(%1, 'C', 'CAIXA %1')").arg(100 + i);
-    }
-    const bool ok =
-        Exec(c, QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, "
-                               "tpRestaurante, comissaoVenda) VALUES (10, 'REVENDA', 'P', '00', 'N', 'N', 0)")) &&
-        Exec(c, QStringLiteral("INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')")) &&
-        Exec(c, QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, un, codBarras, "
-                               "valVenda, valCompra, valAquisicao, custo, tpManufatura, cstICMS, pICMS, cstIPI, "
-                               "codCFOP, cstPIS, cstCOFINS, ncm) SELECT seq, 10, 1, 'A', CONCAT('RACAO ', seq), 'UN', "
-                               "'', 10 + seq, 5, 5, 6, 'T', '102', 0, '99', '5102', '49', '49', '23091000' "
-                               "FROM seq_1_to_%1")
-                    .arg(VsProdutos)) &&
-        Exec(c, QStringLiteral("UPDATE produtos_estoque SET estoque = %1").arg(VsEstoqueInicial)) &&
-        // The operation code of the close's items moves stock, as a shop registers it.
-        Exec(c, QStringLiteral("INSERT INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5102', NULL, "
-                               "'VENDA', 0)")) &&
-        Exec(c, QStringLiteral("REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES ") +
-                    caixas.join(QStringLiteral(", "))) &&
-        Exec(c, QStringLiteral("REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES "
-                               "(1, 'MARIA', 'maria')")) &&
-        Exec(c, QStringLiteral("REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
-                               "('01', 'DINHEIRO', 'N', 0, 1)")) &&
-        Exec(c, QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
-                               "('1.01', 'VENDAS', 'L', 'C')"));
-    if (!ok) {
+    if (!PrepararLoja(c)) {
         return false;
     }
     SetCfgCode(c, Cfg::InfoGeral_codContasCaixaVenda, QStringLiteral("1.01"));
