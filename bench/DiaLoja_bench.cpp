@@ -5,16 +5,16 @@
 // withdrawal. Then the bare database writes the same rows: every row the day added, in each
 // table it added rows to, split into as many hand-written transactions as there were
 // sales (each table's share of a sale in one insert, plus one stock decrement of the sale's
-// items), on two connections at once as the two registers ran. The day and its bare counterpart run three times (KELMORA_BENCH_RODADAS), each
-// day on a fresh database. Prints the sales per second of the close and the day's total time for
-// both, and fails when the fastest day takes more than twice the fastest bare run or a sale did
-// not finish.
+// items), on two connections at once as the two registers ran. The day and its bare counterpart run three times
+// (KELMORA_BENCH_RODADAS), each day on a fresh database. Prints the sales per second of the close and the day's total
+// time for both, and fails when the fastest day takes more than twice the fastest bare run or a sale did not finish.
 //
 // The program runs itself as each workstation: "--caixa <database> <register>" opens the
 // register, closes its sales once it reads a line on its input, closes the register and prints
 // one line per close.
 #include "BenchRatio.h"
 #include "BenchSupport.h"
+#include "CaixasSimultaneos.h"
 #include "core/Currency.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
@@ -321,49 +321,19 @@ struct DlDia_Figuras
 
 bool DlRodarDia(const QString &database, DlDia_Figuras &f)
 {
-    std::vector<std::unique_ptr<QProcess>> filhos;
-    for (int caixa = 1; caixa <= 2; ++caixa) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--caixa"), database, QString::number(caixa)});
-        filhos.push_back(std::move(p));
-    }
-    for (auto &p : filhos) {
-        while (!p->canReadLine()) {
-            if (!p->waitForReadyRead(120000)) {
-                std::fprintf(stderr, "bench: a workstation did not start\n");
-                return false;
-            }
+    const auto argumentos = [&database](int i) {
+        return QStringList{QStringLiteral("--caixa"), database, QString::number(i + 1)};
+    };
+    const auto linha = [&f](const QByteArray &l) {
+        if (l.startsWith("venda=F")) {
+            ++f.finalizadas;
+        } else if (l.startsWith("erro=")) {
+            ++f.erros;
+        } else if (l.startsWith("vendas=")) {
+            f.vendas = std::max(f.vendas, l.mid(7).trimmed().toDouble());
         }
-        p->readLine();
-    }
-    QElapsedTimer relogio;
-    relogio.start();
-    for (auto &p : filhos) {
-        p->write("\n");
-        p->waitForBytesWritten();
-    }
-    for (auto &p : filhos) {
-        p->waitForFinished(-1);
-    }
-    f.dia = double(relogio.nsecsElapsed()) / 1e9;
-    for (auto &p : filhos) {
-        for (const QByteArray &l : p->readAll().split('\n')) {
-            if (l.startsWith("venda=F")) {
-                ++f.finalizadas;
-            } else if (l.startsWith("erro=")) {
-                ++f.erros;
-            } else if (l.startsWith("vendas=")) {
-                f.vendas = std::max(f.vendas, l.mid(7).trimmed().toDouble());
-            }
-        }
-        if (p->exitCode() != 0) {
-            std::fprintf(stderr, "bench: a workstation ended with %d\n", p->exitCode());
-            return false;
-        }
-    }
-    return true;
+    };
+    return CaixasSimultaneos::Largar(2, argumentos, f.dia, linha);
 }
 
 // The same rows by hand with the least work: each register's share of the sales on a connection of
