@@ -32,9 +32,14 @@ QList<TReservaChaves::TPedido> UReservaChaves_UmaDeCada(const QStringList &tabel
 } // namespace
 
 TReservaChaves::TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos)
+    : TReservaChaves(conexao, pedidos, false)
+{
+}
+
+TReservaChaves::TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos, bool marcarTiposPg)
     : m_conexao(&conexao), m_anterior(nullptr)
 {
-    reservar(conexao, pedidos);
+    reservar(conexao, pedidos, marcarTiposPg);
     m_anterior = UReservaChaves_Atual();
     UReservaChaves_Atual() = this;
 }
@@ -44,7 +49,7 @@ TReservaChaves::TReservaChaves(TConexao &conexao, const QStringList &tabelas)
 {
 }
 
-void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos)
+void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, bool marcarTiposPg)
 {
     static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
     QStringList partes;
@@ -66,9 +71,18 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos)
     }
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT getIdLote(%1)").arg(FieldValues::SqlLiteral(partes.join(QLatin1Char(','))))) ||
+    // Every column of every row, each quoted (NULL apart from 'NULL'), in code order.
+    static const QString marca = QStringLiteral(
+        ", (SELECT SHA2(COALESCE(GROUP_CONCAT(CONCAT_WS(',', QUOTE(idTipoPg), QUOTE(codTipoPg), QUOTE(descricao), "
+        "QUOTE(idPessoa), QUOTE(parcelado), QUOTE(taxa), QUOTE(tPag)) ORDER BY codTipoPg, idTipoPg SEPARATOR '\n'), "
+        "''), 256) FROM tipo_pg)");
+    if (!q.exec(QStringLiteral("SELECT getIdLote(%1)").arg(FieldValues::SqlLiteral(partes.join(QLatin1Char(',')))) +
+                (marcarTiposPg ? marca : QString())) ||
         !q.next()) {
         throw Exception(SQLErrorText(q.lastError()));
+    }
+    if (marcarTiposPg) {
+        m_marcaTiposPg = q.value(1).toByteArray();
     }
     // "passo,chave,...": each table's first key, the others following it by the step.
     const QStringList r = q.value(0).toString().split(QLatin1Char(','));
@@ -104,6 +118,16 @@ qint64 TReservaChaves::Tomar(const TConexao &conexao, const QString &tabela)
 {
     const QList<qint64> chave = TomarBloco(conexao, tabela, 1);
     return chave.isEmpty() ? 0 : chave.first();
+}
+
+QByteArray TReservaChaves::MarcaTiposPg(const TConexao &conexao)
+{
+    for (TReservaChaves *r = UReservaChaves_Atual(); r; r = r->m_anterior) {
+        if (r->m_conexao == &conexao && !r->m_marcaTiposPg.isEmpty()) {
+            return r->m_marcaTiposPg;
+        }
+    }
+    return {};
 }
 
 QList<qint64> TReservaChaves::TomarBloco(const TConexao &conexao, const QString &tabela, qsizetype quantos)

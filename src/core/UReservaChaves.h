@@ -6,6 +6,7 @@
 // to anyone.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,6 +28,10 @@ public:
     // key, is asked once or not at all). Raises Exception with the server's message when it
     // refuses them, or for a name that is no table's (nothing is reserved then).
     TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos);
+    // The same, and in the same exchange the payment types' stamp (a digest of every row of
+    // tipo_pg as the transaction sees it): a store that reads the types while the reserve lives
+    // answers them from the rows kept under that stamp, and reads them only when it changed.
+    TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos, bool marcarTiposPg);
     // One key of each table.
     TReservaChaves(TConexao &conexao, const QStringList &tabelas);
     ~TReservaChaves();
@@ -39,11 +44,15 @@ public:
     // The next `quantos` keys reserved for `tabela`, in order, taken out of the reserve; empty
     // (and nothing taken) when fewer are left.
     static QList<qint64> TomarBloco(const TConexao &conexao, const QString &tabela, qsizetype quantos);
+    // The payment types' stamp the innermost reserve alive on this thread for `conexao` read;
+    // empty when none read one.
+    static QByteArray MarcaTiposPg(const TConexao &conexao);
 
 private:
-    void reservar(TConexao &conexao, const QList<TPedido> &pedidos);
+    void reservar(TConexao &conexao, const QList<TPedido> &pedidos, bool marcarTiposPg);
 
     const TConexao *m_conexao;
     QHash<QString, QList<qint64>> m_chaves;
+    QByteArray m_marcaTiposPg;
     TReservaChaves *m_anterior;
 };

@@ -3,11 +3,13 @@
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
+#include "core/UReservaChaves.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 void TTipoPg::Clear()
 {
@@ -46,5 +48,33 @@ void TListaTipoPg::Carregar(TConexao &aConexao)
         tipo->SetParcelado(q.value(3).toString() == QLatin1String("S"));
         tipo->SetTaxa(q.value(4).isNull() ? Currency() : Currency::fromSql(q.value(4).toString()));
         Add(tipo.release());
+    }
+}
+
+void TListaTipoPg::CarregarConferido(TConexao &aConexao)
+{
+    struct TGuardados
+    {
+        QByteArray Marca;
+        std::vector<TTipoPg> Linhas;
+    };
+    static thread_local TGuardados guardados;
+    const QByteArray marca = TReservaChaves::MarcaTiposPg(aConexao);
+    if (marca.isEmpty()) {
+        Carregar(aConexao);
+        return;
+    }
+    if (guardados.Marca != marca) {
+        TListaTipoPg lidos;
+        lidos.Carregar(aConexao);
+        guardados.Marca.clear();
+        guardados.Linhas.clear();
+        for (const TTipoPg *t : lidos) {
+            guardados.Linhas.push_back(*t);
+        }
+        guardados.Marca = marca;
+    }
+    for (const TTipoPg &t : guardados.Linhas) {
+        Add(new TTipoPg(t));
     }
 }

@@ -66,4 +66,8 @@ public:
     // company (0 when empty), Parcelado for "S" exactly, taxa as money. Raises core's Exception
     // with the server's message when the query fails.
     void Carregar(TConexao &aConexao);
+    // The same rows; while a key reserve of the running store read the payment types' stamp
+    // (TReservaChaves::MarcaTiposPg), the copy kept on this thread from the last read under that
+    // same stamp answers without a read. A change on any workstation changes the stamp.
+    void CarregarConferido(TConexao &aConexao);
 };

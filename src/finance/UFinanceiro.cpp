@@ -508,7 +508,7 @@ TLancamento::TLancamento(TDM1 *aDM) : m_dm(aDM ? aDM : DM1), ListaTipoPg(std::ma
         throw Exception(QStringLiteral("TLancamento.Create: \rO módulo de dados não foi criado."));
     }
     TConexao &conexao = *m_dm->ZConnection;
-    ListaTipoPg->Carregar(conexao);
+    ListaTipoPg->CarregarConferido(conexao);
     try {
         bComissaoParcelaUnica = CfgInt(conexao, Cfg::InfoGeral_TipoComissao) == 4;
     } catch (const EConvertError &) {

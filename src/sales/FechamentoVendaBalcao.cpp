@@ -465,7 +465,8 @@ TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe
     }
     fVenda.GerarOBS();
     // The keys of the rows the store writes (a new sale and its items, its movement and the
-    // movement's items, its first receivable and cash-book row) in one exchange; should that fail,
+    // movement's items, its first receivable and cash-book row) in one exchange, with the payment
+    // types' stamp that spares the launch its read of them; should that fail,
     // each is taken on its own as before. A count that comes out otherwise takes its own keys.
     std::optional<TReservaChaves> chaves;
     try {
@@ -485,7 +486,7 @@ TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe
                 << TReservaChaves::TPedido{QStringLiteral("itens"), itensMovimento}
                 << TReservaChaves::TPedido{QStringLiteral("contas"), 1}
                 << TReservaChaves::TPedido{QStringLiteral("livro_caixa"), 1};
-        chaves.emplace(fConexao, pedidos);
+        chaves.emplace(fConexao, pedidos, true);
     } catch (const Exception &) {
     }
     // What a failed store or finish wrote goes at once, before any later commit.

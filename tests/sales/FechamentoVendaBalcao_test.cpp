@@ -1429,6 +1429,43 @@ TEST_F(FechamentoSimultaneoTest, TheNFCeSeriesRowIsTakenLast)
               Um("SELECT numNF FROM movimentacao WHERE tpNota = 'NFCe' ORDER BY idMovimentacao DESC LIMIT 1"));
 }
 
+// A register keeps the payment types between its closes, yet each close launches its receivable
+// by the table as it stands: a type another workstation changed between two closes is read anew
+// by the next one, and back again when it is changed back.
+TEST_F(FechamentoSimultaneoTest, APaymentTypeChangedOnAnotherWorkstationIsSeenByTheNextClose)
+{
+    TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO pessoas (idPessoa, razaoSocial, tipo) VALUES (61, "
+                                           "'FINANCEIRA DO DINHEIRO', 'J')"));
+    struct Caso
+    {
+        const char *mudanca; // run on the other workstation before the close, when any
+        const char *devedor; // who owes the close's receivable
+    };
+    const Caso casos[] = {
+        {nullptr, "0"},
+        {"UPDATE tipo_pg SET idPessoa = 61 WHERE codTipoPg = '01'", "61"},
+        {nullptr, "61"},
+        {"UPDATE tipo_pg SET descricao = 'ESPECIE' WHERE codTipoPg = '01'", "61"},
+        {"UPDATE tipo_pg SET idPessoa = NULL, descricao = 'DINHEIRO' WHERE codTipoPg = '01'", "0"},
+    };
+    FvbSim_Caixa caixa;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mudanca ? c.mudanca : "(sem mudança)");
+        if (c.mudanca) {
+            TestDb::ExecOn(Outra(), QString::fromUtf8(c.mudanca));
+        }
+        caixa.venda.reset();
+        const FvbSim_Fim r = caixa.Fechar({1});
+        ASSERT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << r.mensagens.join(u'|').toStdString();
+        EXPECT_TRUE(r.mensagens.isEmpty()) << r.mensagens.join(u'|').toStdString();
+        EXPECT_EQ(QString::fromUtf8(c.devedor),
+                  Um(QStringLiteral("SELECT COALESCE(c.idPessoa, 0) FROM contas c JOIN movimentacao m ON "
+                                    "m.idMovimentacao = c.idOrigem WHERE m.idVenda = %1 AND c.tipo = 'C' AND "
+                                    "c.codTipoPg = '01' ORDER BY c.idConta DESC LIMIT 1")
+                         .arg(r.idVenda)));
+    }
+}
+
 } // namespace
 
 } // namespace Teste_FechamentoVendaBalcao
