@@ -71,11 +71,13 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
     }
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
-    // Every column of every row, each quoted (NULL apart from 'NULL'), in code order.
+    // Every column of every row, each quoted (NULL apart from 'NULL'): the row count and the sum of
+    // each row's hash, so no length limit of the server's GROUP_CONCAT (1024 bytes on MySQL) can
+    // hide a change in a later row.
     static const QString marca = QStringLiteral(
-        ", (SELECT SHA2(COALESCE(GROUP_CONCAT(CONCAT_WS(',', QUOTE(idTipoPg), QUOTE(codTipoPg), QUOTE(descricao), "
-        "QUOTE(idPessoa), QUOTE(parcelado), QUOTE(taxa), QUOTE(tPag)) ORDER BY codTipoPg, idTipoPg SEPARATOR '\n'), "
-        "''), 256) FROM tipo_pg)");
+        ", (SELECT CONCAT(COUNT(*), ':', COALESCE(SUM(CAST(CONV(LEFT(SHA2(CONCAT_WS(',', QUOTE(idTipoPg), "
+        "QUOTE(codTipoPg), QUOTE(descricao), QUOTE(idPessoa), QUOTE(parcelado), QUOTE(taxa), QUOTE(tPag)), 256), "
+        "15), 16, 10) AS UNSIGNED)), 0)) FROM tipo_pg)");
     if (!q.exec(QStringLiteral("SELECT getIdLote(%1)").arg(FieldValues::SqlLiteral(partes.join(QLatin1Char(',')))) +
                 (marcarTiposPg ? marca : QString())) ||
         !q.next()) {
