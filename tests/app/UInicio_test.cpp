@@ -5,6 +5,7 @@
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "app/UInicio.h"
+#include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "database/UDM1.h"
 #include "shell/ui/UPrincipal.h"
@@ -14,8 +15,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace Teste_UInicio {
