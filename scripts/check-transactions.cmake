@@ -28,7 +28,7 @@ set(_permitidos
     "src/database/UDefZUVO.cpp|the first run's default rows, written by the schema creation before any screen opens"
     "src/database/UBaseSistema.cpp|the reference schema's loader, on a connection of its own, one transaction per table"
     "src/database/UDM1.cpp|the data module's start: the new database's version row, before any screen opens"
-    "src/app/main.cpp|the program's start: the main window could not be made, no screen holds work yet")
+    "src/app/UInicio.cpp|the program's start: the main window could not be made, no screen holds work yet")
 set(_livres)
 foreach(_p IN LISTS _permitidos)
     string(FIND "${_p}" "|" _bar)

@@ -10,7 +10,10 @@
 #include "core/UConfiguracoes.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
+#include "core/ufrmStatus.h"
+#include "database/UBackupRestore.h"
 #include "database/UDM1.h"
+#include "database/UDM1Ligacoes.h"
 #include "database/UDatasetsDM1.h"
 #include "devices/UControleCaixa.h"
 
@@ -882,6 +885,83 @@ TEST_F(DM1Test, AStartDropsTheScratchDatabaseOfAKilledRestore)
     for (const QString &s : {vivo, antigo, outro}) {
         TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(s));
     }
+}
+
+
+// The first start after an update backs up the shop's database before the migration: with the
+// real schema driver, its progress window counts the tables and moves one step per table dumped.
+TEST_F(DM1Test, TheFirstStartAfterAnUpdateShowsTheBackupTableByTable)
+{
+    REQUIRE_TEST_DB();
+    struct TProgressoGravado : TStatusPresenter
+    {
+        void showStatus(const QString &, const QString &) override {}
+        void hideStatus() override {}
+        void showProgress(const QString &caption, const QString &, const QString &detail, int maximum) override
+        {
+            if (!caption.isEmpty()) {
+                maximos << maximum;
+            }
+            detalhes << detail;
+        }
+        void stepProgress(int) override { ++passos; }
+        void hideProgress() override { ++fechados; }
+        QList<int> maximos;
+        QStringList detalhes;
+        int passos = 0;
+        int fechados = 0;
+    };
+    const QString schema = TestDb::Connection().database.toLower() + QStringLiteral("_atualizado");
+    TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+    writeCompany(0, schema);
+    const auto iniciar = [this] {
+        dm.reset();
+        TControleCaixa::DeleteInstance();
+        dm = std::make_unique<TDM1>();
+        LigarDefinicaoEAtualizador(*dm);
+        dm->EscolherEmpresa = [this](QString &arquivo) {
+            arquivo = escolha;
+            return true;
+        };
+        dm->ObterControleCaixa = [](TConexao &c) { TControleCaixa::GetInstance(&c); };
+        dm->ChkBanco();
+    };
+    // The shop's first start makes its database: nothing to back up yet.
+    iniciar();
+    ASSERT_TRUE(StartupOk);
+    const QString backup = NomeBackupVersao(schema);
+    QFile::remove(backup);
+    SetConfig(GetProductCode(), QStringLiteral("VersaoAtual"), QStringLiteral("0.0.0.1"), true, *dm->ZConnection);
+
+    auto gravado = std::make_unique<TProgressoGravado>();
+    TProgressoGravado &progresso = *gravado;
+    auto anterior = SetStatusPresenter(std::move(gravado));
+    iniciar();
+    // The recorder comes back and stays alive for the checks below.
+    const std::unique_ptr<TStatusPresenter> devolvido = SetStatusPresenter(std::move(anterior));
+    ASSERT_TRUE(StartupOk);
+    EXPECT_TRUE(QFile::exists(backup));
+    QSqlQuery q(dm->ZConnection->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = "
+                                      "DATABASE()")) &&
+                q.next());
+    const int tabelas = q.value(0).toInt();
+    EXPECT_GT(tabelas, 50);
+    ASSERT_EQ(progresso.maximos.size(), 1);
+    EXPECT_EQ(progresso.maximos[0], tabelas);
+    EXPECT_EQ(progresso.passos, tabelas);
+    // The table the dump is on, as the tool names it.
+    EXPECT_FALSE(progresso.detalhes.filter(QRegularExpression(QStringLiteral("^pets\\b"))).isEmpty())
+        << progresso.detalhes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(progresso.fechados, 1);
+    EXPECT_EQ(GetConfig(GetProductCode(), QStringLiteral("VersaoAtual"), QString(), *dm->ZConnection).toString(),
+              GetFileVersion());
+    dm->ZConnection->Rollback();
+    dm.reset();
+    TControleCaixa::DeleteInstance();
+    dm = std::make_unique<TDM1>();
+    QFile::remove(backup);
+    TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
 }
 
 } // namespace

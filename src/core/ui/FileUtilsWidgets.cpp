@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
-#include <QThread>
 #include <QUrl>
 
 void SetStatusLabel(QLabel *label)
@@ -24,9 +23,9 @@ void SetStatusLabel(QLabel *label)
             return;
         }
         try {
+            // Painted at once: the start never waits on its own status line.
             shown->setText(text);
             shown->repaint();
-            QThread::msleep(100);
             QCoreApplication::processEvents();
         } catch (const std::exception &e) {
             ShowMessageBox(text + QLatin1Char('\r') + QString::fromUtf8(e.what()), QString(), 0);
