@@ -1,8 +1,8 @@
 // The sale-exit lookup over 300,000 products and 2,000,000 movement items at two stock
 // locations: the first run of the statement for a typed name that thousands of products match
-// (at most 10 rows, the per-location stock figure computed per row), against a bare SELECT of
-// the same 10 products with their location balance from one indexed aggregate. Prints the ratio
-// and the time of the lookup's first page.
+// (two rows, enough to tell one match from many; the per-location stock figure computed per
+// row), against a bare SELECT of the same two products with their location balance from one
+// indexed aggregate. Prints the ratio and the time of the lookup's first page.
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr int BenchProdutos = 300000;
 constexpr int BenchMovimentos = 200000;
 constexpr int BenchItens = 2000000;
-constexpr int BenchPagina = 10; // the first run of the search dialog
+constexpr int BenchPagina = 2; // one match or more than one
 const QString BenchTexto = QStringLiteral("RACAO GATO");
 
 std::unique_ptr<TConexao> g_conexao;
@@ -112,7 +112,7 @@ bool LerPagina()
 {
     const TSqlProduto sql = Consulta();
     TDataSet q(g_conexao.get());
-    q.SetSQL(sql.SQL + QStringList{QStringLiteral("LIMIT 10")});
+    q.SetSQL(sql.SQL + QStringList{QStringLiteral("LIMIT %1").arg(BenchPagina)});
     for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
         q.SetParam(it.key(), it.value());
     }
@@ -135,7 +135,8 @@ bool MostrarPlano()
 {
     const TSqlProduto sql = Consulta();
     TDataSet q(g_conexao.get());
-    q.SetSQL(QStringList{QStringLiteral("EXPLAIN")} + sql.SQL + QStringList{QStringLiteral("LIMIT 10")});
+    q.SetSQL(QStringList{QStringLiteral("EXPLAIN")} + sql.SQL +
+             QStringList{QStringLiteral("LIMIT %1").arg(BenchPagina)});
     for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
         q.SetParam(it.key(), it.value());
     }
@@ -157,8 +158,8 @@ bool MostrarPlano()
     return true;
 }
 
-// The sale-exit lookup of a typed name: TEstoque reads its first page (at most 10 rows) and,
-// finding many, hands the statement to the search dialog.
+// The sale-exit lookup of a typed name: TEstoque reads two rows and, finding more than one,
+// hands the statement to the search dialog.
 void BM_Consulta(benchmark::State &state)
 {
     MultiplosEstoques = true;

@@ -150,7 +150,9 @@ void TDB::CriarDB()
             m_sgdb.reset();
         }
         if (TipoBD == bdMySQL) {
-            auto driver = std::make_shared<TMysql>(Host, Usuario, Senha, static_cast<quint16>(Porta), Eventos);
+            auto driver = Conexao
+                              ? std::make_shared<TMysql>(*Conexao, Eventos)
+                              : std::make_shared<TMysql>(Host, Usuario, Senha, static_cast<quint16>(Porta), Eventos);
             m_sgdb = driver;
         }
         m_sgdb->SetVersaoBD(VersaoBD());

@@ -12,6 +12,8 @@
 
 enum TTipoBD { bdMySQL };
 
+class TConexao;
+
 class TDB
 {
 public:
@@ -38,6 +40,9 @@ public:
     int SegundosEsperaBloqueio = SegundosEsperaBloqueioPadrao;
     TGeradorTriggers GeradorTriggers;
     TSGDBEventos Eventos; // handed to the driver that CriarDB creates
+    // A connection open on the server that the driver runs over instead of opening its own; its
+    // owner keeps it open through CriarDB and closes it.
+    TConexao *Conexao = nullptr;
 
     const QList<TTabela> &Tabelas() const { return m_tabelas; }
     int CountTabela() const { return static_cast<int>(m_tabelas.size()); }

@@ -560,8 +560,9 @@ void TDefZUVO::CriarBD()
         ~Consumir() { m.reset(); }
     } consumir{m_dadosTabela};
 
-    // A short connection of its own to the same server holds the migration lock and reads the
-    // catalogue, since the shared connection is disconnected (and the database may not exist).
+    // A short connection of its own to the same server holds the migration lock, reads the
+    // catalogue and runs the migration, since the shared connection is disconnected (and the
+    // database may not exist).
     TConexao catalogo;
     catalogo.HostName = FConexao->HostName;
     catalogo.Port = FConexao->Port;
@@ -604,6 +605,7 @@ void TDefZUVO::CriarBD()
     } liberar{catalogo, nomeBloqueio};
 
     PrepararExtras(catalogo);
+    m_dadosTabela->Conexao = &catalogo;
     m_dadosTabela->CriarDB();
 }
 

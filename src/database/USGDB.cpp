@@ -129,24 +129,39 @@ TMysql::TMysql(const QString &hostName, const QString &user, const QString &pass
     : m_eventos(std::move(eventos))
 {
     try {
-        m_connector = std::make_unique<TConexao>();
+        m_proprio = std::make_unique<TConexao>();
+        m_connector = m_proprio.get();
         m_connector->HostName = hostName;
         m_connector->Port = port;
         m_connector->User = user;
         m_connector->Password = password;
         m_connector->Database = QStringLiteral("information_schema");
         m_connector->Connect();
-        // DDL commits on its own anyway; with auto-commit every data statement does too. A
-        // session setting, not part of the migration, so it is not reported as a statement.
-        QSqlQuery q(m_connector->Db());
-        if (!q.exec(QStringLiteral("SET autocommit = 1"))) {
-            throw Exception(failureText(q.lastError()));
-        }
-        m_autoCommit = true;
-        SetEsperaBloqueio(m_esperaBloqueio);
+        iniciarSessao();
     } catch (const Exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("TMysql.Create:"), e.message());
     }
+}
+
+TMysql::TMysql(TConexao &conexao, TSGDBEventos eventos) : m_connector(&conexao), m_eventos(std::move(eventos))
+{
+    try {
+        iniciarSessao();
+    } catch (const Exception &e) {
+        Exception::raiseWithPrefix(QStringLiteral("TMysql.Create:"), e.message());
+    }
+}
+
+void TMysql::iniciarSessao()
+{
+    // DDL commits on its own anyway; with auto-commit every data statement does too. A
+    // session setting, not part of the migration, so it is not reported as a statement.
+    QSqlQuery q(m_connector->Db());
+    if (!q.exec(QStringLiteral("SET autocommit = 1"))) {
+        throw Exception(failureText(q.lastError()));
+    }
+    m_autoCommit = true;
+    SetEsperaBloqueio(m_esperaBloqueio);
 }
 
 TMysql::~TMysql() = default;
@@ -701,7 +716,7 @@ void TMysql::CriaBackup()
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
         const TPedidoBackup pedido{m_schema,          arquivo,           m_connector->HostName,
                                    m_connector->Port, m_connector->User, m_connector->Password,
-                                   m_connector.get()};
+                                   m_connector};
         // The migration goes on without a backup when the dump fails; a partial file is
         // removed so that it is not taken for this build's backup at the next start.
         if (!m_eventos.Backup(pedido)) {
@@ -1174,7 +1189,8 @@ void TMysql::Commit()
 
 void TMysql::Finish()
 {
-    if (m_connector) {
-        m_connector->Disconnect();
+    // A connection handed in is its owner's to close.
+    if (m_proprio) {
+        m_proprio->Disconnect();
     }
 }

@@ -26,6 +26,8 @@ public:
     // Connects at once; raises "TMysql.Create:\r" and the server's message.
     TMysql(const QString &hostName, const QString &user, const QString &password, quint16 port,
            TSGDBEventos eventos = TSGDBEventos());
+    // Runs over a connection its owner opened on the server (and closes): no connection of its own.
+    explicit TMysql(TConexao &conexao, TSGDBEventos eventos = TSGDBEventos());
     ~TMysql() override;
 
     void SetVersaoBD(int versaoBD) override { m_versaoBD = versaoBD; }
@@ -126,8 +128,11 @@ private:
     void catalogoMudou(const QString &sql);
     static QString par(const QString &a, const QString &b);
     static QString failureText(const QSqlError &e);
+    // Auto-commit and the lock waits on the connection, before any statement of the migration.
+    void iniciarSessao();
 
-    std::unique_ptr<TConexao> m_connector;
+    std::unique_ptr<TConexao> m_proprio; // the connection it opened, if any
+    TConexao *m_connector = nullptr;
     TSGDBEventos m_eventos;
     QString m_schema;
     int m_versaoBD = 0;

@@ -694,13 +694,14 @@ std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(TMontarSql montar, TSqlPr
     const QStringList ocultar{QStringLiteral("valAquisicao"), QStringLiteral("valCompra"), QStringLiteral("custo"),
                               QStringLiteral("tpFracionado"), QStringLiteral("idEstoque")};
     if (!filtro.Codigo.isEmpty()) {
-        // The dialog's first run (at most 10 rows), read as it comes: no dataset is needed to
-        // count them and take the only one. No dialog filters it: no search group.
+        // Only none, one or more than one matters here (many go to the dialog, which runs its own
+        // statement): two rows tell them apart, read as they come, no dataset needed to count
+        // them and take the only one. No dialog filters it: no search group.
         TSqlProdutoFiltro direto = filtro;
         direto.GrupoBusca = false;
         const TSqlProduto sql = montar(direto);
         QSqlQuery &q = fDireta->Executar(
-            Conexao(), (sql.SQL + QStringList{QStringLiteral("LIMIT 10")}).join(QLatin1Char('\n')), sql.Parametros);
+            Conexao(), (sql.SQL + QStringList{QStringLiteral("LIMIT 2")}).join(QLatin1Char('\n')), sql.Parametros);
         // The rows are read before anything else runs on the connection; the statement stays
         // prepared for the next code.
         const auto fim = qScopeGuard([&q] { q.finish(); });

@@ -105,6 +105,22 @@ const QString UBlocoC_ItensCFe =
                    "- COALESCE(i.valDesconto, 0)), SUM(i.bcICMS), SUM(i.vICMS) "
                    "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ");
 
+// A decimal read as the text the server writes: the driver would first parse every DECIMAL
+// value as a double only to hand the text back, and the money is read from the text anyway.
+QString UBlocoC_Texto(const QString &expressao)
+{
+    return QStringLiteral("CAST(") + expressao + QStringLiteral(" AS CHAR)");
+}
+
+QString UBlocoC_Textos(const QStringList &expressoes)
+{
+    QStringList t;
+    for (const QString &e : expressoes) {
+        t << UBlocoC_Texto(e);
+    }
+    return t.join(QStringLiteral(", "));
+}
+
 const QString UBlocoC_SemFabricacao = QStringLiteral("O númeo de fabricação do MFE está em branco");
 
 // A device serial number as an integer: digits only, no more than fit. A number that is not
@@ -223,18 +239,22 @@ void TBlocoC::CarregarC190()
     // thousandths or hundredths), so a group mixing rates gets the sum of its items' shares.
     QSqlQuery q = AbrirConsulta(
         fConector,
-        QStringLiteral("SELECT i.idMovimentacao, ") + cst +
-            QStringLiteral(", i.codCfop, i.pICMS, MAX(m.uf), "
-                           "SUM(i.subTotal), SUM(i.valDesconto), SUM(i.valAcrecimo), SUM(i.valFrete), "
-                           "SUM(i.valSeguro), SUM(i.valOutrasDespesas), SUM(i.vIPI), SUM(i.vICMSST), "
-                           "SUM(i.bcICMS), SUM(i.vICMS), SUM(i.bcICMSST), "
-                           "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
-                           "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100)), "
-                           "SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000)), "
-                           "SUM(ROUND(i.bcICMS * 100) * "
-                           "  ROUND(GREATEST(COALESCE(i.pICMSUFDest, 0) - COALESCE(i.pICMS, 0), 0) * 1000)), "
-                           "SUM(i.vFCP), SUM(i.vFCPST), SUM(i.vFCPSTRet) "
-                           "FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
+        QStringLiteral("SELECT i.idMovimentacao, ") + cst + QStringLiteral(", i.codCfop, ") +
+            UBlocoC_Texto(QStringLiteral("i.pICMS")) + QStringLiteral(", MAX(m.uf), ") +
+            UBlocoC_Textos(
+                {QStringLiteral("SUM(i.subTotal)"), QStringLiteral("SUM(i.valDesconto)"),
+                 QStringLiteral("SUM(i.valAcrecimo)"), QStringLiteral("SUM(i.valFrete)"),
+                 QStringLiteral("SUM(i.valSeguro)"), QStringLiteral("SUM(i.valOutrasDespesas)"),
+                 QStringLiteral("SUM(i.vIPI)"), QStringLiteral("SUM(i.vICMSST)"), QStringLiteral("SUM(i.bcICMS)"),
+                 QStringLiteral("SUM(i.vICMS)"), QStringLiteral("SUM(i.bcICMSST)"),
+                 QStringLiteral("SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END)"),
+                 QStringLiteral("SUM(ROUND(i.bcICMS * 100) * ROUND(i.pRedICMS * 100))"),
+                 QStringLiteral("SUM(ROUND(i.bcICMS * 100) * ROUND(i.pFCPUFDest * 1000))"),
+                 QStringLiteral("SUM(ROUND(i.bcICMS * 100) * "
+                                "  ROUND(GREATEST(COALESCE(i.pICMSUFDest, 0) - COALESCE(i.pICMS, 0), 0) "
+                                "* 1000))"),
+                 QStringLiteral("SUM(i.vFCP)"), QStringLiteral("SUM(i.vFCPST)"), QStringLiteral("SUM(i.vFCPSTRet)")}) +
+            QStringLiteral(" FROM itens i JOIN produtos p ON p.idProduto = i.idProduto "
                            "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao WHERE ") +
             UBlocoC_Filtro + UBlocoC_ItemValido + QStringLiteral(" AND m.stMov = ? GROUP BY i.idMovimentacao, ") + cst +
             QStringLiteral(", i.codCfop, i.pICMS ORDER BY i.idMovimentacao, ") + cst +
@@ -393,11 +413,15 @@ void TBlocoC::RegC100()
     QSqlQuery q = AbrirConsulta(
         fConector,
         QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, m.serie, m.numNF, "
-                       "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, m.totalLiquido, m.valDesconto, m.totalBruto, "
-                       "m.valFrete, m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, "
-                       "EXISTS (SELECT 1 FROM contas ct WHERE ct.tpOrigem = ? "
-                       "  AND ct.idOrigem = m.idMovimentacao), m.motivoCancelamento "
-                       "FROM movimentacao m WHERE ") +
+                       "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, ") +
+            UBlocoC_Textos({QStringLiteral("m.totalLiquido"), QStringLiteral("m.valDesconto"),
+                            QStringLiteral("m.totalBruto"), QStringLiteral("m.valFrete")}) +
+            QStringLiteral(", m.modFrete, ") +
+            UBlocoC_Textos({QStringLiteral("m.valSeguro"), QStringLiteral("m.valOutrasDespesas"),
+                            QStringLiteral("m.valIPI"), QStringLiteral("m.valPIS"), QStringLiteral("m.valCOFINS")}) +
+            QStringLiteral(", EXISTS (SELECT 1 FROM contas ct WHERE ct.tpOrigem = ? "
+                           "  AND ct.idOrigem = m.idMovimentacao), m.motivoCancelamento "
+                           "FROM movimentacao m WHERE ") +
             UBlocoC_Filtro + QStringLiteral(" ORDER BY m.modoMov, m.dtMovimentacao, m.idMovimentacao"),
         valores);
     if (!q.next()) {
