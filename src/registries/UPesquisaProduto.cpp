@@ -103,12 +103,13 @@ QStringList MontarSQLPesquisaProduto(const TCandidatosPesquisa *candidatos)
         QStringLiteral("  p.valAquisicao AS `Custo`, p.codBarras AS `Cod. Barras`, e.estoque AS estoque,"),
         QStringLiteral("  p.referencia AS `Referência`, p.localizacao AS `Localização`, p.descricao AS `Descrição`,"),
         QStringLiteral("  m.descricao AS `Marca`, CONCAT(p.idProduto, ' - ', p.nome) AS `Produto`, p.idProduto"),
-        QStringLiteral("FROM produtos p"),
+        // Over candidates, by their keys: the names' index would walk every earlier name.
+        candidatos && !candidatos->Varrer ? QStringLiteral("FROM produtos p FORCE INDEX (PRIMARY)")
+                                          : QStringLiteral("FROM produtos p"),
         QStringLiteral("LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto"),
         QStringLiteral("LEFT JOIN marcas m ON m.idMarca = p.idMarca"),
         QStringLiteral("LEFT JOIN produtos_estoque e ON e.idProduto = p.idProduto"),
-        QStringLiteral("WHERE p.status = 'A' AND :pesquisar = 1"),
-        QString::fromLatin1(UPesquisaProduto_Condicao)};
+        QStringLiteral("WHERE p.status = 'A' AND :pesquisar = 1"), QString::fromLatin1(UPesquisaProduto_Condicao)};
     if (candidatos && !candidatos->Varrer) {
         sql << (candidatos->Ids.isEmpty() ? QStringLiteral("  AND FALSE")
                                           : QStringLiteral("  AND p.idProduto IN (") +
