@@ -142,16 +142,24 @@ TCandidatosPesquisa CandidatosPesquisaProduto(TConexao &conexao, const QString &
         return r;
     }
     const QString inicio = palavra.left(UPesquisaProduto_Sufixo) + QLatin1Char('%');
+    // The distinct suffix values beginning with the word, each found by one step along the
+    // index past the last (a DISTINCT would read every row of the range).
     QVariantList valores;
-    {
-        QSqlQuery q = UPesquisaProduto_Executar(
-            conexao,
-            QStringLiteral("SELECT DISTINCT sufixo FROM produtos_sufixos WHERE sufixo LIKE ? LIMIT %1")
-                .arg(UPesquisaProduto_MaxValores + 1),
-            {inicio});
-        while (q.next()) {
-            valores << q.value(0);
+    while (valores.size() <= UPesquisaProduto_MaxValores) {
+        QSqlQuery q = valores.isEmpty()
+                          ? UPesquisaProduto_Executar(conexao,
+                                                      QStringLiteral("SELECT sufixo FROM produtos_sufixos WHERE "
+                                                                     "sufixo LIKE ? ORDER BY sufixo LIMIT 1"),
+                                                      {inicio})
+                          : UPesquisaProduto_Executar(conexao,
+                                                      QStringLiteral("SELECT sufixo FROM produtos_sufixos WHERE "
+                                                                     "sufixo LIKE ? AND sufixo > ? ORDER BY sufixo "
+                                                                     "LIMIT 1"),
+                                                      {inicio, valores.last()});
+        if (!q.next()) {
+            break;
         }
+        valores << q.value(0);
     }
     if (valores.size() > UPesquisaProduto_MaxValores) {
         return r;
