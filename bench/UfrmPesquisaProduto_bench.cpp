@@ -1,9 +1,9 @@
 // The counter's product search window on a grown shop, at 1x and 10x (LojaCrescida.h, with one
-// price table holding every tenth product): its search for a three-letter term and for a
-// two-word pattern as the window runs it (statement, bound pattern, its first page into its list
-// and grid), against the same statement with the same page run bare through QSqlQuery with
-// every column read, on the same connection in the same run. Prints each ratio, the first page's
-// time at 10x (target under 100 ms) and its growth from 1x to 10x (target under 2x).
+// price table holding every tenth product): its search for a three-letter term, for a two-word
+// pattern and for a term found only inside words of names late in their order, as the window runs it (statement, bound
+// pattern, its first page into its list and grid), against the same statement with the same page run bare through
+// QSqlQuery with every column read, on the same connection in the same run. Prints each ratio, the first page's time at
+// 10x (target under 100 ms) and its growth from 1x to 10x (target under 2x).
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "registries/UPesquisaProduto.h"
@@ -23,11 +23,11 @@
 
 namespace {
 
-const QString BenchTermos[2] = {QStringLiteral("GAT"), QStringLiteral("RACAO CAO")};
+const QString BenchTermos[3] = {QStringLiteral("GAT"), QStringLiteral("RACAO CAO"), QStringLiteral("IFUGO")};
 
 std::unique_ptr<TConexao> g_conexoes[2];
 QString g_bases[2];
-int g_linhas[2][2] = {{0, 0}, {0, 0}}; // [size][term]
+int g_linhas[2][3] = {{0, 0, 0}, {0, 0, 0}}; // [size][term]
 
 bool Prepare()
 {
@@ -85,17 +85,25 @@ void Janela(benchmark::State &state, int tamanho, int termo)
     state.counters["linhas"] = janela.zqPesquisa->RecordCount();
 }
 
-// The same statement and page bare: the pattern and the table bound, every column read.
-void Direto(benchmark::State &state, int tamanho, int termo)
+// The same statements and page bare: the candidates, then the page's statement with the pattern
+// and the table bound, every column read.
+void Direto(benchmark::State &state, int tamanho, int termo, bool plano = false)
 {
-    QStringList nomes;
-    const QString sql = SQLNamedToPositional(
-        (MontarSQLPesquisaProduto() << QStringLiteral("LIMIT %1").arg(TfrmPesquisaProduto::LinhasPorPagina))
-            .join(QLatin1Char('\n')),
-        &nomes);
     const QString padrao = PadraoPesquisa(BenchTermos[termo], false).Padrao;
     int linhas = 0;
     for (auto _ : state) {
+        // The candidates' statements are already bare; then the page's statement over them.
+        // `plano`: the whole pattern over every product, the search before the suffixes.
+        const TCandidatosPesquisa candidatos =
+            plano ? TCandidatosPesquisa{}
+                  : CandidatosPesquisaProduto(*g_conexoes[tamanho], BenchTermos[termo], false,
+                                              TfrmPesquisaProduto::LinhasPorPagina);
+        QStringList nomes;
+        const QString sql =
+            SQLNamedToPositional((MontarSQLPesquisaProduto(&candidatos)
+                                  << QStringLiteral("LIMIT %1").arg(TfrmPesquisaProduto::LinhasPorPagina))
+                                     .join(QLatin1Char('\n')),
+                                 &nomes);
         QSqlQuery q(g_conexoes[tamanho]->Db());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -142,6 +150,14 @@ void BM_Direto_Palavras_1x(benchmark::State &s)
 {
     Direto(s, 0, 1);
 }
+void BM_Janela_MeioPalavra_1x(benchmark::State &s)
+{
+    Janela(s, 0, 2);
+}
+void BM_Direto_MeioPalavra_1x(benchmark::State &s)
+{
+    Direto(s, 0, 2);
+}
 void BM_Janela_Termo_10x(benchmark::State &s)
 {
     Janela(s, 1, 0);
@@ -158,15 +174,42 @@ void BM_Direto_Palavras_10x(benchmark::State &s)
 {
     Direto(s, 1, 1);
 }
+void BM_Janela_MeioPalavra_10x(benchmark::State &s)
+{
+    Janela(s, 1, 2);
+}
+void BM_Direto_MeioPalavra_10x(benchmark::State &s)
+{
+    Direto(s, 1, 2);
+}
 
+void BM_Plano_1x(benchmark::State &s, int termo)
+{
+    Direto(s, 0, termo, true);
+}
+void BM_Plano_10x(benchmark::State &s, int termo)
+{
+    Direto(s, 1, termo, true);
+}
 BENCHMARK(BM_Janela_Termo_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Direto_Termo_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Janela_Palavras_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Direto_Palavras_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Janela_MeioPalavra_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto_MeioPalavra_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Janela_Termo_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Direto_Termo_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Janela_Palavras_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_Direto_Palavras_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Janela_MeioPalavra_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Direto_MeioPalavra_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+// Last: each compares its rows with the window's.
+BENCHMARK_CAPTURE(BM_Plano_1x, Termo, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano_1x, Palavras, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano_1x, MeioPalavra, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano_10x, Termo, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano_10x, Palavras, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano_10x, MeioPalavra, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
@@ -178,8 +221,10 @@ int main(int argc, char **argv)
         {
             const char *nome;  // the benchmarks' middle part
             const char *linha; // the table's words
-        } casos[] = {{"Termo", "search of one term"}, {"Palavras", "search of several words"}};
-        for (int t = 0; t < 2; ++t) {
+        } casos[] = {{"Termo", "search of one term"},
+                     {"Palavras", "search of several words"},
+                     {"MeioPalavra", "search of a term inside words"}};
+        for (int t = 0; t < 3; ++t) {
             const auto tempo = [&](const char *lado, const char *tamanho) {
                 return reporter.TimeOf(std::string("BM_") + lado + "_" + casos[t].nome + "_" + tamanho);
             };
@@ -199,6 +244,10 @@ int main(int argc, char **argv)
                             qPrintable(BenchTermos[t]), LojaCrescida::Produtos() * LojaCrescida::Fatores[i], janela[i],
                             g_linhas[i][t], direto[i], janela[i] / direto[i]);
             }
+            const double plano[2] = {reporter.TimeOf(std::string("BM_Plano_1x/") + casos[t].nome),
+                                     reporter.TimeOf(std::string("BM_Plano_10x/") + casos[t].nome)};
+            std::printf("the whole pattern over every product (before the suffixes): %.1f ms at 1x, %.1f ms at 10x\n",
+                        plano[0], plano[1]);
             const double cresce = janela[1] / janela[0];
             std::printf("growth from 1x to 10x: %.2fx (bare statement %.2fx)\n", cresce, direto[1] / direto[0]);
             const bool ok = janela[1] < 100.0 && cresce < 2.0;

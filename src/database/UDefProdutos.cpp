@@ -9,7 +9,7 @@ void DefProdutos(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "produtos",
-        .Versao = 8,
+        .Versao = 9,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idProduto",                tpBigInt,  0,   0, AutoInc, Unsigned, "",   PK},
@@ -151,4 +151,41 @@ void DefProdutos(TDB &db)
         }
     }
     db.AddTabela(std::move(t), 3, &sql);
+
+    // Every suffix of the tokens of each product's texts with its name, so that the counter's
+    // search reads the products containing a typed word in the order of their names, a page at
+    // a time. Written by the products' triggers on every server, never journalled.
+    // clang-format off
+    TTabela sufixos{
+        .Nome = "produtos_sufixos",
+        .Versao = 1,
+        .Campos = {
+            // name, type, size, decimals, null, sign, default, key, comment
+            {"sufixo",    tpString, 40, 0, NaoNulo, Signed,   "", PK},
+            {"nome",      tpString, 50, 0, NaoNulo, Signed,   "", PK},
+            {"idProduto", tpBigInt, 0,  0, NaoNulo, Unsigned, "", PK},
+        },
+        .ChavesEstrangeiras = {
+            {"FK_produtos_sufixos_produtos", "produtos", {{"idProduto", "idProduto"}}, Cascade, Cascade},
+        },
+    };
+    // clang-format on
+    // The products stored before their suffixes were: written once, when the table comes.
+    QStringList preencher = SQLSufixosProduto(QStringLiteral("p"), QStringLiteral("`:schema`.`produtos_sufixos`"),
+                                              QStringLiteral("`:schema`.`produtos` p, "));
+    preencher.last().replace(QStringLiteral("JOIN seq_"), QStringLiteral("JOIN `:schema`.seq_"));
+    sufixos.AddExtra(TExtras{
+        .Nome = "Sufixos dos produtos",
+        .OrdemExecucao = oePorUltimo,
+        // A product whose tokens are all shorter than a suffix has none, and lacks nothing.
+        .SQLConsulta = {"SELECT COUNT(*) > 0 AS faltando", preencher.at(2),
+                        "WHERE CHAR_LENGTH(j.token) > 2 AND NOT EXISTS (SELECT 1 FROM `:schema`.`produtos_sufixos` s",
+                        "                                              WHERE s.`idProduto` = p.`idProduto`)"},
+        .CampoRetConsulta = "faltando",
+        .Igualdade = "1",
+        .SQLsExecucao = {preencher},
+        .Sincronizar = false,
+        .CorrecaoDados = true,
+    });
+    db.AddTabela(std::move(sufixos));
 }

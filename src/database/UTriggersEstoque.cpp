@@ -276,11 +276,44 @@ QStringList UTriggersEstoque_Bloco(const QStringList &declaracoes, const QString
 
 } // namespace
 
+QStringList SQLSufixosProduto(const QString &linha, const QString &destino, const QString &origem)
+{
+    // A typed word holds no blank, so it lies inside one token of a column: the columns contain
+    // it exactly when some suffix of a token begins with it. JSON_QUOTE escapes the quotes and
+    // control characters, none of which holds a blank, so the blanks split the array's strings.
+    const QString texto = QStringLiteral("CONCAT_WS(' ', %1.`idProduto`, %1.`codBarras`, %1.`nome`, %1.`un`, "
+                                         "%1.`referencia`, %1.`localizacao`, %1.`descricao`)")
+                              .arg(linha);
+    return {QStringLiteral("INSERT IGNORE INTO %1 (`sufixo`, `nome`, `idProduto`)").arg(destino),
+            QStringLiteral("SELECT DISTINCT LEFT(SUBSTRING(j.token, k.seq), 40), COALESCE(%1.`nome`, ''), "
+                           "%1.`idProduto`")
+                .arg(linha),
+            QStringLiteral("FROM %1JSON_TABLE(CONCAT('[', REPLACE(JSON_QUOTE(%2), ' ', '\",\"'), ']'), '$[*]' "
+                           "COLUMNS (token TEXT PATH '$')) j")
+                .arg(origem, texto),
+            QStringLiteral("JOIN seq_1_to_65535 k ON k.seq <= CHAR_LENGTH(j.token) - 2")};
+}
+
 TSQL SQLTriggersProdutos()
 {
     // Not suspended by @exec_trigger: a product replayed from another server needs its stock
-    // row too, and stock rows are never journalled.
-    return TSQL{.Insert = {QStringLiteral("INSERT INTO `produtos_estoque` (`idProduto`) VALUES (NEW.`idProduto`);")}};
+    // row and its suffixes too, and neither is ever journalled.
+    QStringList insert{QStringLiteral("INSERT INTO `produtos_estoque` (`idProduto`) VALUES (NEW.`idProduto`);")};
+    QStringList sufixos = SQLSufixosProduto(QStringLiteral("NEW"), QStringLiteral("`produtos_sufixos`"));
+    sufixos.last() += QLatin1Char(';');
+    insert += sufixos;
+    QStringList update{
+        QStringLiteral("IF NOT (OLD.`idProduto` <=> NEW.`idProduto` AND OLD.`codBarras` <=> NEW.`codBarras` AND "
+                       "OLD.`nome` <=> NEW.`nome` AND OLD.`un` <=> NEW.`un` AND OLD.`referencia` <=> "
+                       "NEW.`referencia` AND OLD.`localizacao` <=> NEW.`localizacao` AND OLD.`descricao` <=> "
+                       "NEW.`descricao`) THEN"),
+        QStringLiteral("  DELETE FROM `produtos_sufixos` WHERE `idProduto` = NEW.`idProduto`;"),
+    };
+    for (const QString &l : std::as_const(sufixos)) {
+        update << QStringLiteral("  ") + l;
+    }
+    update << QStringLiteral("END IF;");
+    return TSQL{.Insert = insert, .Update = update};
 }
 
 TSQL SQLTriggersProdutosEstoque()

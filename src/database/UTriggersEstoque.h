@@ -9,9 +9,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// `produtos`: the new product's stock row (insert).
+// `produtos`: the new product's stock row (insert) and its suffixes in `produtos_sufixos` (insert,
+// and update when a text they come from changed; they go with the product by its key).
 TSQL SQLTriggersProdutos();
+// The statement that writes into `destino` every suffix (3 characters or more, cut at 40) of
+// each blank-separated token of the product texts of `linha` ("NEW" in a trigger, or the alias
+// of the products table that `origem` names ahead of the tokens, "... p, ").
+QStringList SQLSufixosProduto(const QString &linha, const QString &destino, const QString &origem = QString());
 // `produtos_estoque`, synchronised mode only: every update journals the stock difference.
 TSQL SQLTriggersProdutosEstoque();
 // `movimentacao`: a whole movement becoming effective, stopping being effective, changing its

@@ -1,6 +1,15 @@
 #include "registries/UPesquisaProduto.h"
 
+#include "core/Exception.h"
 #include "core/TextHelpers.h"
+#include "core/UConexao.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,10 +33,68 @@ Currency ArredondarPar(Currency x, int casas)
     return Currency::fromRaw(Currency::roundedQuotient(x.raw(), unidade) * unidade);
 }
 
-QStringList MontarSQLPesquisaProduto()
+namespace {
+
+// The twelve columns, each held to the same pattern.
+const char *const UPesquisaProduto_Condicao =
+    "  AND (p.idProduto LIKE :padrao OR g.tipo LIKE :padrao OR p.codBarras LIKE :padrao"
+    " OR p.nome LIKE :padrao OR p.un LIKE :padrao OR p.valVenda LIKE :padrao"
+    " OR e.estoque LIKE :padrao OR m.descricao LIKE :padrao OR p.localizacao LIKE :padrao"
+    " OR p.referencia LIKE :padrao OR p.descricao LIKE :padrao OR g.descricao LIKE :padrao)";
+
+// The suffixes are cut at this length (the column's size).
+constexpr int UPesquisaProduto_Sufixo = 40;
+// Tokens shorter than this have no suffixes.
+constexpr int UPesquisaProduto_MinSufixo = 3;
+// More distinct suffixes than this beginning with the word: it is common, and the products
+// read in the order of their names fill the page early.
+constexpr int UPesquisaProduto_MaxValores = 40;
+
+// Whether `palavra` can lie inside the text of a price (DECIMAL(9,3)) or a stock (DECIMAL(10,3)):
+// digits, the point and the minus sign only; at most 7 digits before the point and 3 after.
+bool UPesquisaProduto_CabeEmNumero(const QString &palavra)
+{
+    for (const QChar ch : palavra) {
+        if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char('-')) {
+            return false;
+        }
+    }
+    const bool soDigitos = !palavra.contains(QLatin1Char('.')) && !palavra.contains(QLatin1Char('-'));
+    return palavra.size() <= (soDigitos ? 7 : 12);
+}
+
+QSqlQuery UPesquisaProduto_Executar(TConexao &conexao, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Exception(QStringLiteral("CandidatosPesquisaProduto: ") + q.lastError().text());
+    }
+    for (const QVariant &v : valores) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Exception(QStringLiteral("CandidatosPesquisaProduto: ") + q.lastError().text());
+    }
+    return q;
+}
+
+QString UPesquisaProduto_Lista(const QList<qint64> &ids)
+{
+    QStringList t;
+    t.reserve(ids.size());
+    for (const qint64 id : ids) {
+        t << QString::number(id);
+    }
+    return t.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QStringList MontarSQLPesquisaProduto(const TCandidatosPesquisa *candidatos)
 {
     // The price of the chosen table's row for the product (its first tier), else the product's own.
-    return {
+    QStringList sql{
         QStringLiteral("SELECT p.idProduto AS `Id. Produto`, g.descricao AS grupo, g.tipo AS tipo, p.nome AS `Nome`,"),
         QStringLiteral("  p.un AS `Unid.`,"),
         QStringLiteral(
@@ -36,19 +103,137 @@ QStringList MontarSQLPesquisaProduto()
         QStringLiteral("  p.valAquisicao AS `Custo`, p.codBarras AS `Cod. Barras`, e.estoque AS estoque,"),
         QStringLiteral("  p.referencia AS `Referência`, p.localizacao AS `Localização`, p.descricao AS `Descrição`,"),
         QStringLiteral("  m.descricao AS `Marca`, CONCAT(p.idProduto, ' - ', p.nome) AS `Produto`, p.idProduto"),
-        QStringLiteral("FROM produtos p"),
+        // Over candidates, by their keys: the names' index would walk every earlier name.
+        candidatos && !candidatos->Varrer ? QStringLiteral("FROM produtos p FORCE INDEX (PRIMARY)")
+                                          : QStringLiteral("FROM produtos p"),
         QStringLiteral("LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto"),
         QStringLiteral("LEFT JOIN marcas m ON m.idMarca = p.idMarca"),
         QStringLiteral("LEFT JOIN produtos_estoque e ON e.idProduto = p.idProduto"),
-        QStringLiteral("WHERE p.status = 'A' AND :pesquisar = 1"),
-        QStringLiteral("  AND (p.idProduto LIKE :padrao OR g.tipo LIKE :padrao OR p.codBarras LIKE :padrao"
-                       " OR p.nome LIKE :padrao OR p.un LIKE :padrao OR p.valVenda LIKE :padrao"
-                       " OR e.estoque LIKE :padrao OR m.descricao LIKE :padrao OR p.localizacao LIKE :padrao"
-                       " OR p.referencia LIKE :padrao OR p.descricao LIKE :padrao OR g.descricao LIKE :padrao)"),
-        // Every join is by its table's key (one group, brand and stock row per product): no
-        // grouping, so the server reads the rows in the order of the index on the active
-        // products' names and stops at the window's page.
-        QStringLiteral("ORDER BY p.nome, p.idProduto")};
+        QStringLiteral("WHERE p.status = 'A' AND :pesquisar = 1"), QString::fromLatin1(UPesquisaProduto_Condicao)};
+    if (candidatos && !candidatos->Varrer) {
+        sql << (candidatos->Ids.isEmpty() ? QStringLiteral("  AND FALSE")
+                                          : QStringLiteral("  AND p.idProduto IN (") +
+                                                UPesquisaProduto_Lista(candidatos->Ids) + QLatin1Char(')'));
+    }
+    // Every join is by its table's key (one group, brand and stock row per product): no
+    // grouping, so the server reads the rows in the order of the index on the active
+    // products' names and stops at the window's page.
+    sql << QStringLiteral("ORDER BY p.nome, p.idProduto");
+    return sql;
+}
+
+TCandidatosPesquisa CandidatosPesquisaProduto(TConexao &conexao, const QString &sFiltro, bool bEmBranco, int limite)
+{
+    TCandidatosPesquisa r;
+    const TPadraoPesquisa padrao = PadraoPesquisa(sFiltro, bEmBranco);
+    if (!padrao.Pesquisar || padrao.Padrao == QLatin1String("%%")) {
+        return r;
+    }
+    QString palavra;
+    for (const QString &p : sFiltro.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (p.size() > palavra.size()) {
+            palavra = p;
+        }
+    }
+    // A wildcard typed inside the word may stand for a blank, and a short word may lie in a
+    // token too short to have suffixes.
+    if (palavra.size() < UPesquisaProduto_MinSufixo || palavra.contains(QLatin1Char('%')) ||
+        palavra.contains(QLatin1Char('_')) || palavra.contains(QLatin1Char('\\'))) {
+        return r;
+    }
+    const QString inicio = palavra.left(UPesquisaProduto_Sufixo) + QLatin1Char('%');
+    // The distinct suffix values beginning with the word, each found by one step along the
+    // index past the last (a DISTINCT would read every row of the range).
+    QVariantList valores;
+    while (valores.size() <= UPesquisaProduto_MaxValores) {
+        QSqlQuery q = valores.isEmpty()
+                          ? UPesquisaProduto_Executar(conexao,
+                                                      QStringLiteral("SELECT sufixo FROM produtos_sufixos WHERE "
+                                                                     "sufixo LIKE ? ORDER BY sufixo LIMIT 1"),
+                                                      {inicio})
+                          : UPesquisaProduto_Executar(conexao,
+                                                      QStringLiteral("SELECT sufixo FROM produtos_sufixos WHERE "
+                                                                     "sufixo LIKE ? AND sufixo > ? ORDER BY sufixo "
+                                                                     "LIMIT 1"),
+                                                      {inicio, valores.last()});
+        if (!q.next()) {
+            break;
+        }
+        valores << q.value(0);
+    }
+    if (valores.size() > UPesquisaProduto_MaxValores) {
+        return r;
+    }
+    const QString condicao =
+        QString::fromLatin1(UPesquisaProduto_Condicao).replace(QLatin1String(":padrao"), QLatin1String("?"));
+    const int likes = int(condicao.count(QLatin1Char('?')));
+    const QString limitar = QStringLiteral(" LIMIT %1)").arg(limite);
+    QStringList partes;
+    QVariantList binds;
+    // One part per suffix value: its products in the order of their names, on the key's order.
+    for (const QVariant &v : std::as_const(valores)) {
+        partes << QStringLiteral("(SELECT s.idProduto FROM produtos_sufixos s"
+                                 " STRAIGHT_JOIN produtos p ON p.idProduto = s.idProduto"
+                                 " LEFT JOIN grupo_produtos g ON g.idgrupoProduto = p.idgrupoProduto"
+                                 " LEFT JOIN marcas m ON m.idMarca = p.idMarca"
+                                 " LEFT JOIN produtos_estoque e ON e.idProduto = p.idProduto"
+                                 " WHERE s.sufixo = ? AND p.status = 'A'") +
+                      condicao + QStringLiteral(" ORDER BY s.nome, s.idProduto") + limitar;
+        binds << v;
+        for (int i = 0; i < likes; ++i) {
+            binds << padrao.Padrao;
+        }
+    }
+    // Every product of a group or brand whose text matches.
+    QStringList grupos, marcas;
+    {
+        QSqlQuery q = UPesquisaProduto_Executar(
+            conexao, QStringLiteral("SELECT idgrupoProduto FROM grupo_produtos WHERE tipo LIKE ? OR descricao LIKE ?"),
+            {padrao.Padrao, padrao.Padrao});
+        while (q.next()) {
+            grupos << QString::number(q.value(0).toLongLong());
+        }
+        QSqlQuery m = UPesquisaProduto_Executar(
+            conexao, QStringLiteral("SELECT idMarca FROM marcas WHERE descricao LIKE ?"), {padrao.Padrao});
+        while (m.next()) {
+            marcas << QString::number(m.value(0).toLongLong());
+        }
+    }
+    if (!grupos.isEmpty() || !marcas.isEmpty()) {
+        QStringList ou;
+        if (!grupos.isEmpty()) {
+            ou << QStringLiteral("p.idgrupoProduto IN (") + grupos.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        if (!marcas.isEmpty()) {
+            ou << QStringLiteral("p.idMarca IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        partes << QStringLiteral("(SELECT p.idProduto FROM produtos p WHERE p.status = 'A' AND (") +
+                      ou.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY p.nome, p.idProduto") + limitar;
+    }
+    // The prices and stocks are numbers, not tokens: read through the products (rare words).
+    if (UPesquisaProduto_CabeEmNumero(palavra)) {
+        partes << QStringLiteral("(SELECT p.idProduto FROM produtos p"
+                                 " LEFT JOIN produtos_estoque e ON e.idProduto = p.idProduto"
+                                 " WHERE p.status = 'A' AND (p.valVenda LIKE ? OR e.estoque LIKE ?)"
+                                 " ORDER BY p.nome, p.idProduto") +
+                      limitar;
+        binds << padrao.Padrao << padrao.Padrao;
+    }
+    r.Varrer = false;
+    if (partes.isEmpty()) {
+        return r;
+    }
+    QSet<qint64> vistos;
+    QSqlQuery q = UPesquisaProduto_Executar(conexao, partes.join(QStringLiteral(" UNION ALL ")), binds);
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (!vistos.contains(id)) {
+            vistos.insert(id);
+            r.Ids << id;
+        }
+    }
+    std::sort(r.Ids.begin(), r.Ids.end());
+    return r;
 }
 
 TPadraoPesquisa PadraoPesquisa(const QString &sFiltro, bool bEmBranco)

@@ -6,16 +6,34 @@
 
 #include "core/Currency.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // x rounded to `casas` decimals (0..4), an exact half to the even last decimal.
 Currency ArredondarPar(Currency x, int casas);
 
+class TConexao;
+
+// The products among which the first rows of a search lie: `Varrer` when the statement must
+// read the products themselves (a short or wildcard word, a word found in too many tokens),
+// else `Ids`, a superset of the first `limite` matching products in the statement's order.
+struct TCandidatosPesquisa
+{
+    bool Varrer = true;
+    QList<qint64> Ids;
+};
+
 // The search statement: ":idTabela" the price table (0 the products' own price), ":padrao"
 // the bound LIKE pattern of all twelve columns, ":pesquisar" 0 to match no product at all;
-// ordered by the name and then the key, without a limit of its own.
-QStringList MontarSQLPesquisaProduto();
+// ordered by the name and then the key, without a limit of its own. With candidates that are
+// not `Varrer`, it reads only those products.
+QStringList MontarSQLPesquisaProduto(const TCandidatosPesquisa *candidatos = nullptr);
+
+// The candidates of the search of `sFiltro` for its first `limite` rows, read through the
+// tokens' suffixes (`produtos_sufixos`) with the longest typed word, the groups and brands
+// whose texts match, and the prices and stocks when that word can be part of a number.
+TCandidatosPesquisa CandidatosPesquisaProduto(TConexao &conexao, const QString &sFiltro, bool bEmBranco, int limite);
 
 struct TPadraoPesquisa
 {

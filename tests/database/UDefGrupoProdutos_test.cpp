@@ -51,7 +51,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
     esquema->Migrar(GetParam());
     auto db = esquema->Modelo(GetParam());
     const QStringList tabelas = TabelasDosGrupos(GetParam());
-    EXPECT_EQ(24, tabelas.size());
+    EXPECT_EQ(25, tabelas.size());
     int versoes = 0;
     for (const QString &nome : tabelas) {
         SCOPED_TRACE(nome.toStdString());
@@ -85,8 +85,8 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(77, versoes);
-    EXPECT_EQ(9, db->Tabela("produtos")->Versao);
+    EXPECT_EQ(79, versoes);
+    EXPECT_EQ(10, db->Tabela("produtos")->Versao);
 
     struct Case
     {
@@ -127,7 +127,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
     const QString comuns = "itens_after_insert_tr,itens_after_update_tr,itens_before_delete_tr,"
                            "itens_composicao_after_insert_tr,itens_composicao_after_update_tr,"
                            "itens_composicao_before_delete_tr,movimentacao_after_update_tr,"
-                           "movimentacao_before_delete_tr,produtos_after_insert_tr";
+                           "movimentacao_before_delete_tr,produtos_after_insert_tr,produtos_after_update_tr";
     if (GetParam()) {
         for (const QString &nome : comuns.split(',')) {
             EXPECT_TRUE(triggers.split(',').contains(nome)) << nome.toStdString();

@@ -1,9 +1,20 @@
 // The price query's arithmetic and the search pattern, without a window: the figures of a sale
 // under a plan, the instalments counted from the plan's intervals, the conversions between a
-// value and its percentage, the limits' conditions and the pattern's open-empty rule.
+// value and its percentage, the limits' conditions and the pattern's open-empty rule; on the
+// real server, the search through the texts' suffixes returning exactly the rows of the plain
+// statement.
+#include "BaseCompletaTeste.h"
+#include "ConexaoTeste.h"
+#include "TestDatabase.h"
+#include "core/UConexao.h"
+#include "core/UDataSet.h"
 #include "registries/UPesquisaProduto.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace Teste_UPesquisaProduto {
 
@@ -166,6 +177,141 @@ TEST(PesquisaProdutoTest, PatternAndOpenEmptyRule)
                                    QStringLiteral("Pesquisa de Produtos")));
     EXPECT_EQ(QStringLiteral("x_1_Acao_Ultima"),
               NomeConsultaPesquisa(QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("Ação Última")));
+}
+
+class PesquisaProdutoBaseTest : public ::testing::Test
+{
+protected:
+    static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_pesq"); }
+
+    static void TearDownTestSuite()
+    {
+        if (TestDb::Available() && criada) {
+            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Schema()));
+            criada = false;
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!TestDb::Available()) {
+            return;
+        }
+        if (!criada) {
+            ASSERT_EQ(QString(), CriarBaseCompleta(Schema()));
+            criada = true;
+        }
+        conexao = MakeTestConexao();
+        conexao->Database = Schema();
+        conexao->Connect();
+    }
+
+    // The rows of each test stay in its transaction, undone afterwards.
+    void TearDown() override
+    {
+        if (conexao && conexao->Connected()) {
+            conexao->Rollback();
+        }
+    }
+
+    void Exec(const QString &sql)
+    {
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+
+    // The keys of the statement's first `limite` rows for `texto`, in its order.
+    QStringList Ids(const QString &texto, int limite, const TCandidatosPesquisa *candidatos)
+    {
+        QStringList nomes;
+        const QString sql = SQLNamedToPositional(
+            (MontarSQLPesquisaProduto(candidatos) << QStringLiteral("LIMIT %1").arg(limite)).join(QLatin1Char('\n')),
+            &nomes);
+        const TPadraoPesquisa p = PadraoPesquisa(texto, false);
+        QSqlQuery q(conexao->Db());
+        EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (const QString &n : nomes) {
+            q.addBindValue(n.compare(QLatin1String("padrao"), Qt::CaseInsensitive) == 0 ? QVariant(p.Padrao)
+                                                                                        : QVariant(1));
+        }
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList ids;
+        while (q.next()) {
+            ids << q.value(QStringLiteral("idProduto")).toString();
+        }
+        return ids;
+    }
+
+    static inline bool criada = false;
+    std::unique_ptr<TConexao> conexao;
+};
+
+// Each text's first page through the suffixes is the plain statement's, before and after the
+// products change: the candidates' path is taken wherever the typed words allow it.
+TEST_F(PesquisaProdutoBaseTest, SuffixesGiveThePlainStatementsRows)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo) VALUES "
+                        "(2, 'RACOES', 'P', '00'), (3, 'ACESSORIOS', 'P', '00'), (4, 'HIGIENE', 'S', '09')"));
+    Exec(QStringLiteral("INSERT INTO marcas (idMarca, descricao) VALUES (1, 'PURINA'), (2, 'PEDIGREE'), "
+                        "(3, 'WHISKAS')"));
+    Exec(QStringLiteral(
+        "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, status, nome, descricao, referencia, un, "
+        "codBarras, localizacao, valVenda) VALUES "
+        "(1, 2, 1, 'A', 'RAÇÃO GATO ADULTO', 'sabor frango', 'REF-0001', 'KG', '7891000100103', 'P12', 12.5),"
+        "(2, 2, 2, 'A', 'RACAO CAO FILHOTE', NULL, 'REF-0002', 'KG', '7891000200200', 'P13', 80),"
+        "(3, 3, 3, 'A', 'COLEIRA ANTIPULGAS', 'para cães tam. \"G\"', NULL, 'UN', NULL, NULL, 25),"
+        "(4, 4, NULL, 'A', 'SHAMPOO NEUTRO', NULL, 'X', 'FR', '12', 'A1', 33.333),"
+        "(5, NULL, NULL, 'A', 'ARRANHADOR GATOS', NULL, NULL, 'UN', NULL, NULL, 140),"
+        "(6, NULL, NULL, 'A', 'BRINQUEDO PARAGATO', 'bola', NULL, 'UN', NULL, NULL, 9),"
+        "(7, 2, 1, 'I', 'RACAO GATO INATIVA', NULL, NULL, 'KG', NULL, NULL, 50),"
+        "(8, NULL, NULL, 'A', 'PETISCO SABOR', 'bifinho', NULL, 'UN', NULL, NULL, 4),"
+        "(9, NULL, NULL, 'A', 'PETISCO SABOR', 'bifinho', NULL, 'UN', NULL, NULL, 4),"
+        "(10, NULL, NULL, 'A', 'PETISCO SABOR', 'bifinho', NULL, 'UN', NULL, NULL, 4),"
+        "(11, NULL, NULL, 'A', 'PETISCO SABOR', 'bifinho', NULL, 'UN', NULL, NULL, 4),"
+        "(12, NULL, NULL, 'A', 'AREIA SABOR LAVANDA', 'bifinho', NULL, 'UN', NULL, NULL, 4)"));
+    Exec(QStringLiteral("UPDATE produtos_estoque SET estoque = 7.5 WHERE idProduto = 4"));
+    Exec(QStringLiteral("UPDATE produtos_estoque SET estoque = 1234 WHERE idProduto = 6"));
+
+    struct Case
+    {
+        const char *texto;
+        int limite;
+        bool varrer; // the statement reads the products themselves
+    };
+    const Case cases[] = {
+        {"GATO", 100, false},        {"ATO", 100, false},        {"RACAO CAO", 100, false},     {"ÇÃO", 100, false},
+        {"gato adulto", 100, false}, {"1000200", 100, false},    {"7891000100103", 100, false}, {"PURINA", 100, false},
+        {"HIGIE", 100, false},       {"ACESSORIOS", 100, false}, {"33.3", 100, false},          {"7.5", 100, false},
+        {"12.50", 100, false},       {"234", 100, false},        {"PETISCO", 3, false},         {"SABOR", 2, false},
+        {"bifinho", 4, false},       {"FRANGO", 100, false},     {"\"G\"", 100, false},         {"cães", 100, false},
+        {"XYZ", 100, false},         {"AT", 100, true},          {"G_TO", 100, true},           {"", 100, true},
+        {"REF-000", 100, false},
+    };
+    const auto conferir = [&](const char *momento) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(momento) + ": " + c.texto);
+            const QString texto = QString::fromUtf8(c.texto);
+            const TCandidatosPesquisa candidatos = CandidatosPesquisaProduto(*conexao, texto, false, c.limite);
+            EXPECT_EQ(c.varrer, candidatos.Varrer);
+            EXPECT_EQ(Ids(texto, c.limite, nullptr), Ids(texto, c.limite, &candidatos));
+        }
+    };
+    conferir("stored");
+    // The plain side finds a word inside a token too, in the order of the names.
+    EXPECT_EQ(QStringList({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("1")}),
+              Ids(QStringLiteral("GATO"), 100, nullptr));
+    EXPECT_EQ(QStringList({QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")}),
+              Ids(QStringLiteral("PETISCO"), 3, nullptr));
+    Exec(QStringLiteral("UPDATE produtos SET nome = 'BRINQUEDO BOLA', descricao = 'gatinho' WHERE idProduto = 6"));
+    Exec(QStringLiteral("UPDATE produtos SET status = 'A', codBarras = '7891000200777' WHERE idProduto = 7"));
+    Exec(QStringLiteral("UPDATE produtos SET nome = 'ZZ PETISCO' WHERE idProduto = 8"));
+    Exec(QStringLiteral("DELETE FROM produtos WHERE idProduto = 2"));
+    Exec(QStringLiteral("UPDATE marcas SET descricao = 'GOLDEN' WHERE idMarca = 1"));
+    conferir("changed");
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM produtos_sufixos WHERE idProduto = 2")) && q.next());
+    EXPECT_EQ(0, q.value(0).toInt());
 }
 
 } // namespace

@@ -320,6 +320,12 @@ void TfrmPesquisaProduto::Pesquisar()
 void TfrmPesquisaProduto::abrir()
 {
     const TPadraoPesquisa p = PadraoPesquisa(sFiltro, bEmBranco);
+    // The products the page can hold, found through their texts' suffixes where the typed words
+    // allow it; the statement still holds each one to the whole pattern.
+    if (fConector) {
+        const TCandidatosPesquisa candidatos = CandidatosPesquisaProduto(*fConector, sFiltro, bEmBranco, m_limite);
+        FSQL = MontarSQLPesquisaProduto(&candidatos);
+    }
     // The statement's order ends in the key, so a page read again holds the same rows first.
     zqPesquisa->SetSQL(QStringList(FSQL) << QStringLiteral("LIMIT ") + QString::number(m_limite));
     zqPesquisa->SetParam(QStringLiteral("padrao"), p.Padrao);

@@ -192,6 +192,9 @@ TEST_F(PesquisaProdutoTest, TheTypedWordsReachTheServerOnlyAsTheBoundPattern)
         {"\"premium\"", "5"},   // so is a double quote
         {"purina", "1"},        // the brand
         {"kg", "1"},            // the unit; the inactive product never
+        {"eira", "3|4"},        // inside a word
+        {"elucia", "2"},        // inside a word, without its accent
+        {"ção para", "1"},      // the end of one word, then the next
         {"') OR 1=1 -- ", ""},
     };
     for (const Case &c : cases) {
