@@ -173,7 +173,6 @@ void DefProdutos(TDB &db)
     // The products stored before their suffixes were: written once, when the table comes.
     QStringList preencher = SQLSufixosProduto(QStringLiteral("p"), QStringLiteral("`:schema`.`produtos_sufixos`"),
                                               QStringLiteral("`:schema`.`produtos` p, "));
-    preencher.last().replace(QStringLiteral("JOIN seq_"), QStringLiteral("JOIN `:schema`.seq_"));
     sufixos.AddExtra(TExtras{
         .Nome = "Sufixos dos produtos",
         .OrdemExecucao = oePorUltimo,

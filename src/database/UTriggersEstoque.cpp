@@ -291,7 +291,10 @@ QStringList SQLSufixosProduto(const QString &linha, const QString &destino, cons
             QStringLiteral("FROM %1JSON_TABLE(CONCAT('[', REPLACE(JSON_QUOTE(%2), ' ', '\",\"'), ']'), '$[*]' "
                            "COLUMNS (token TEXT PATH '$')) j")
                 .arg(origem, texto),
-            QStringLiteral("JOIN seq_1_to_65535 k ON k.seq <= CHAR_LENGTH(j.token) - 2")};
+            // Each start of a suffix, numbered by a second JSON_TABLE (no numbers table, which
+            // only MariaDB's sequence engine would give).
+            QStringLiteral("JOIN JSON_TABLE(CONCAT('[', REPEAT('0,', GREATEST(CHAR_LENGTH(j.token) - 3, 0)), '0]'), "
+                           "'$[*]' COLUMNS (seq FOR ORDINALITY)) k ON k.seq <= CHAR_LENGTH(j.token) - 2")};
 }
 
 TSQL SQLTriggersProdutos()
