@@ -1,4 +1,5 @@
 #include "ConexaoTeste.h"
+#include "ProgressoGravado.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/UConexao.h"
@@ -452,24 +453,6 @@ TEST_F(BackupRestoreTest, TheBuildBackupIsMadeOnceAndNotFromAFailedDump)
 // progress window counts them, one step per table the dump tool reaches.
 TEST_F(BackupRestoreTest, TheBuildBackupShowsItsProgressTableByTable)
 {
-    struct TProgressoGravado : TStatusPresenter
-    {
-        void showStatus(const QString &, const QString &) override {}
-        void hideStatus() override {}
-        void showProgress(const QString &caption, const QString &, const QString &detail, int maximum) override
-        {
-            if (!caption.isEmpty()) {
-                maximos << maximum;
-            }
-            detalhes << detail;
-        }
-        void stepProgress(int) override { ++passos; }
-        void hideProgress() override { ++fechados; }
-        QList<int> maximos;
-        QStringList detalhes;
-        int passos = 0;
-        int fechados = 0;
-    };
     const TestDb::Params &p = TestDb::Connection();
     auto gravado = std::make_unique<TProgressoGravado>();
     TProgressoGravado &progresso = *gravado;

@@ -2,6 +2,7 @@
 // update lock played by fakes), the keep-alive, the shared datasets' layout, calculated
 // fields, the duplicate-key retry and the post-error log.
 #include "ConexaoTeste.h"
+#include "ProgressoGravado.h"
 #include "ScriptedPresenter.h"
 #include "core/ErrorLog.h"
 #include "core/FileUtils.h"
@@ -893,24 +894,6 @@ TEST_F(DM1Test, AStartDropsTheScratchDatabaseOfAKilledRestore)
 TEST_F(DM1Test, TheFirstStartAfterAnUpdateShowsTheBackupTableByTable)
 {
     REQUIRE_TEST_DB();
-    struct TProgressoGravado : TStatusPresenter
-    {
-        void showStatus(const QString &, const QString &) override {}
-        void hideStatus() override {}
-        void showProgress(const QString &caption, const QString &, const QString &detail, int maximum) override
-        {
-            if (!caption.isEmpty()) {
-                maximos << maximum;
-            }
-            detalhes << detail;
-        }
-        void stepProgress(int) override { ++passos; }
-        void hideProgress() override { ++fechados; }
-        QList<int> maximos;
-        QStringList detalhes;
-        int passos = 0;
-        int fechados = 0;
-    };
     const QString schema = TestDb::Connection().database.toLower() + QStringLiteral("_atualizado");
     TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
     writeCompany(0, schema);

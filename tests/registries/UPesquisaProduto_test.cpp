@@ -179,10 +179,12 @@ TEST(PesquisaProdutoTest, PatternAndOpenEmptyRule)
               NomeConsultaPesquisa(QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("Ação Última")));
 }
 
-class PesquisaProdutoBaseTest : public ::testing::Test
+// The shop's whole schema, built once for the suite; each test's rows are rolled back.
+class PesquisaProdutoBaseTest : public SchemaFixture
 {
 protected:
     static QString Schema() { return TestDb::Connection().database.toLower() + QStringLiteral("_pesq"); }
+    QString schema() const override { return Schema(); }
 
     static void TearDownTestSuite()
     {
@@ -192,32 +194,12 @@ protected:
         }
     }
 
-    void SetUp() override
+    void prepare() override
     {
-        if (!TestDb::Available()) {
-            return;
-        }
         if (!criada) {
             ASSERT_EQ(QString(), CriarBaseCompleta(Schema()));
             criada = true;
         }
-        conexao = MakeTestConexao();
-        conexao->Database = Schema();
-        conexao->Connect();
-    }
-
-    // The rows of each test stay in its transaction, undone afterwards.
-    void TearDown() override
-    {
-        if (conexao && conexao->Connected()) {
-            conexao->Rollback();
-        }
-    }
-
-    void Exec(const QString &sql)
-    {
-        QSqlQuery q(conexao->Db());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
 
     // The keys of the statement's first `limite` rows for `texto`, in its order.
@@ -243,7 +225,6 @@ protected:
     }
 
     static inline bool criada = false;
-    std::unique_ptr<TConexao> conexao;
 };
 
 // Each text's first page through the suffixes is the plain statement's, before and after the
