@@ -634,6 +634,45 @@ protected:
         }
         return n;
     }
+    // One register run as its own process while `bloqueio` holds a row: once it waits, the waiting
+    // transaction as the engine lists it (the statement it waits in and the undo entries it has
+    // written before), then the row let go and the register's end.
+    struct TEspera
+    {
+        bool achada = false;
+        QString texto;     // the engine's whole status
+        QString instrucao; // the waiting transaction's part of it
+        int desfazer = 0;  // its undo log entries
+        QList<ProcessosTeste::Filho> filhos;
+    };
+    static TEspera RodarAteEsperar(QSqlDatabase &bloqueio, const QString &teste,
+                                   const QList<QPair<QString, QString>> &variaveis)
+    {
+        TEspera r;
+        QThread *registro = QThread::create([&r, &teste, &variaveis] {
+            r.filhos = ProcessosTeste::Rodar(teste, 1, variaveis, QStringLiteral("fvb:"));
+        });
+        registro->start();
+        QDeadlineTimer prazo(60000);
+        while (Esperando() < 1 && !prazo.hasExpired()) {
+            QThread::msleep(50);
+        }
+        QSqlQuery status(Outra());
+        EXPECT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
+        if (status.next()) {
+            r.texto = status.value(2).toString();
+            const QRegularExpression espera(QStringLiteral(
+                "undo log entries (\\d+)\n((?:(?!---TRANSACTION)[\\s\\S])*?)------- TRX HAS BEEN WAITING"));
+            const QRegularExpressionMatch m = espera.match(r.texto);
+            r.achada = m.hasMatch();
+            r.desfazer = m.captured(1).toInt();
+            r.instrucao = m.captured(2);
+        }
+        EXPECT_TRUE(bloqueio.rollback());
+        registro->wait();
+        delete registro;
+        return r;
+    }
     static FvbSim_Fim Ler(const ProcessosTeste::Filho &f)
     {
         FvbSim_Fim r;
@@ -863,34 +902,16 @@ TEST_F(FechamentoSimultaneoTest, TheStockRowsAreTakenLastAndOnlyTheCloseOwn)
     EXPECT_EQ(QStringList(), outros.mensagens);
     EXPECT_EQ(0, outros.conflitos) << "the close waited on a stock row it does not change";
 
-    QList<ProcessosTeste::Filho> filhos;
-    QThread *registro = QThread::create([&filhos] {
-        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaUmaVenda"), 1,
-                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
-                                        {QStringLiteral("KELMORA_FVB_PRODUTOS_0"), QStringLiteral("4,3")}},
-                                       QStringLiteral("fvb:"));
-    });
-    registro->start();
-    QDeadlineTimer prazo(60000);
-    while (Esperando() < 1 && !prazo.hasExpired()) {
-        QThread::msleep(50);
-    }
     // The waiting transaction, as the engine lists it: it waits in the stock change of the movement
     // put in effect (the trigger's statement), and the sale, its movement and its receivable are
     // written (undo entries) before it.
-    QSqlQuery status(Outra());
-    ASSERT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
-    ASSERT_TRUE(status.next());
-    const QString texto = status.value(2).toString();
-    const QRegularExpression espera(
-        QStringLiteral("undo log entries (\\d+)\n((?:(?!---TRANSACTION)[\\s\\S])*?)------- TRX HAS BEEN WAITING"));
-    const QRegularExpressionMatch m = espera.match(texto);
-    EXPECT_TRUE(m.hasMatch()) << texto.toStdString();
-    EXPECT_TRUE(m.captured(2).contains(QLatin1String("UPDATE `produtos_estoque`"))) << texto.toStdString();
-    EXPECT_GE(m.captured(1).toInt(), 5) << texto.toStdString();
-    ASSERT_TRUE(bloqueio.rollback());
-    registro->wait();
-    delete registro;
+    const TEspera e = RodarAteEsperar(bloqueio, QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaUmaVenda"),
+                                      {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                       {QStringLiteral("KELMORA_FVB_PRODUTOS_0"), QStringLiteral("4,3")}});
+    EXPECT_TRUE(e.achada) << e.texto.toStdString();
+    EXPECT_TRUE(e.instrucao.contains(QLatin1String("UPDATE `produtos_estoque`"))) << e.texto.toStdString();
+    EXPECT_GE(e.desfazer, 5) << e.texto.toStdString();
+    const QList<ProcessosTeste::Filho> &filhos = e.filhos;
 
     ASSERT_EQ(1, filhos.size());
     ASSERT_EQ(0, filhos[0].codigo) << filhos[0].saida.toStdString();
@@ -1393,32 +1414,14 @@ TEST_F(FechamentoSimultaneoTest, TheNFCeSeriesRowIsTakenLast)
     QSqlQuery q(bloqueio);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM aidfs WHERE especie = 'NFCE' FOR UPDATE")));
 
-    QList<ProcessosTeste::Filho> filhos;
-    QThread *registro = QThread::create([&filhos] {
-        filhos = ProcessosTeste::Rodar(QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaNFCes"), 1,
-                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
-                                        {QStringLiteral("KELMORA_FVB_NOTAS"), QStringLiteral("1")}},
-                                       QStringLiteral("fvb:"));
-    });
-    registro->start();
-    QDeadlineTimer prazo(60000);
-    while (Esperando() < 1 && !prazo.hasExpired()) {
-        QThread::msleep(50);
-    }
-    QSqlQuery status(Outra());
-    ASSERT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
-    ASSERT_TRUE(status.next());
-    const QString texto = status.value(2).toString();
-    const QRegularExpression espera(
-        QStringLiteral("undo log entries (\\d+)\n((?:(?!---TRANSACTION)[\\s\\S])*?)------- TRX HAS BEEN WAITING"));
-    const QRegularExpressionMatch m = espera.match(texto);
-    EXPECT_TRUE(m.hasMatch()) << texto.toStdString();
-    EXPECT_TRUE(m.captured(2).contains(QLatin1String("UPDATE aidfs"))) << texto.toStdString();
+    const TEspera e = RodarAteEsperar(bloqueio, QStringLiteral("FechamentoSimultaneoFilho.DISABLED_FechaNFCes"),
+                                      {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
+                                       {QStringLiteral("KELMORA_FVB_NOTAS"), QStringLiteral("1")}});
+    EXPECT_TRUE(e.achada) << e.texto.toStdString();
+    EXPECT_TRUE(e.instrucao.contains(QLatin1String("UPDATE aidfs"))) << e.texto.toStdString();
     // the sale, its two items, the movement, its two items, the receivable and its cash-book row
-    EXPECT_GE(m.captured(1).toInt(), 6) << texto.toStdString();
-    ASSERT_TRUE(bloqueio.rollback());
-    registro->wait();
-    delete registro;
+    EXPECT_GE(e.desfazer, 6) << e.texto.toStdString();
+    const QList<ProcessosTeste::Filho> &filhos = e.filhos;
 
     ASSERT_EQ(1, filhos.size());
     ASSERT_EQ(0, filhos[0].codigo) << filhos[0].saida.toStdString();
