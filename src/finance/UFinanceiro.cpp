@@ -80,6 +80,20 @@ void UFinanceiro_Data(TDataSet &ds, const char *campo, const QDate &valor)
 }
 
 // The current moment to the second, as a DATETIME column keeps it.
+// The running date of instalment `i` from the previous one: its interval (0 stands for 30) in
+// whole months and days; the first moves only when asked. A day cut at a short month stays cut:
+// the running date carries on from there.
+QDate UFinanceiro_DataParcela(QDate data, int i, int intervalo, bool incrementarPrimeiro)
+{
+    if (intervalo == 0) {
+        intervalo = 30;
+    }
+    if (i > 1 || incrementarPrimeiro) {
+        data = data.addMonths(intervalo / 30).addDays(intervalo % 30);
+    }
+    return data;
+}
+
 QDateTime UFinanceiro_Agora()
 {
     QDateTime agora = QDateTime::currentDateTime();
@@ -743,14 +757,7 @@ bool TLancamento::LancarParcelas(const QDateTime &DataBase, const QList<int> &in
     QDate data = DataBase.date();
     bool resultado = true;
     for (int i = 1; i <= FQtdeParcelas; ++i) {
-        int intervalo = intervalos.at(i - 1);
-        if (intervalo == 0) {
-            intervalo = 30;
-        }
-        if (i > 1 || IncrementarPrimeiro) {
-            // A day cut at a short month stays cut: the running date carries on from there.
-            data = data.addMonths(intervalo / 30).addDays(intervalo % 30);
-        }
+        data = UFinanceiro_DataParcela(data, i, intervalos.at(i - 1), IncrementarPrimeiro);
         FDtVencimento = data;
         FParcela = i;
         FValor = valores.at(i - 1);
@@ -802,14 +809,7 @@ bool TLancamento::lancarParcelasEmLote(const QDateTime &DataBase, const QList<in
         QDate data = DataBase.date();
         Currency comissao = FValorComissao;
         for (int i = 1; i <= FQtdeParcelas; ++i) {
-            int intervalo = intervalos.at(i - 1);
-            if (intervalo == 0) {
-                intervalo = 30;
-            }
-            if (i > 1 || IncrementarPrimeiro) {
-                // A day cut at a short month stays cut: the running date carries on from there.
-                data = data.addMonths(intervalo / 30).addDays(intervalo % 30);
-            }
+            data = UFinanceiro_DataParcela(data, i, intervalos.at(i - 1), IncrementarPrimeiro);
             TParcela p;
             p.base = Datas::IsZeroDate(data) ? QDate::currentDate() : data;
             // The due day replaces the day of the month; a day the month lacks gives its last day.
