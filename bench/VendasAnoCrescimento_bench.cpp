@@ -9,8 +9,10 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "reports/UVendasPeriodo.h"
+#include "reports/ui/ULinhasRelatorio.h"
 
 #include "BenchSupport.h"
+#include "VendasPeriodoLeitura.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlError>
@@ -135,36 +137,8 @@ TFiltroVendasPeriodo Filtro()
     return f;
 }
 
-void Abrir(TDataSet &q, const TSqlRelatorio &sql)
-{
-    q.ReadOnly = true;
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
-}
-
-// What the detailed report reads of a sale and of an item.
-qsizetype LerVenda(TDataSet &v)
-{
-    qsizetype n = 0;
-    for (const char *campo : {"idVenda", "dtVenda", "idCliente", "Cliente", "vTotal", "vDesconto", "pDesconto", "tel",
-                              "cel", "plano", "vEntrada", "qtdeParcelas", "vParcela", "comissao"}) {
-        n += v.FieldByName(QLatin1String(campo))->AsString().size();
-    }
-    return n;
-}
-
-qsizetype LerItem(TDataSet &i)
-{
-    qsizetype n = 0;
-    for (const char *campo :
-         {"idItem", "nome", "un", "qtde", "valUn", "vDesconto", "vTotal", "CustoTotal", "LUCROREAL", "CustoEmpresa"}) {
-        n += i.FieldByName(QLatin1String(campo))->AsString().size();
-    }
-    return n;
-}
+using VendasPeriodoLeitura::LerItem;
+using VendasPeriodoLeitura::LerVenda;
 
 // The report: its sales, then the items of the period in one statement, walked by sale.
 void BM_Relatorio(benchmark::State &state, int base)
@@ -176,20 +150,19 @@ void BM_Relatorio(benchmark::State &state, int base)
         qint64 vendas = 0;
         qint64 itensLidos = 0;
         try {
+            // Read once, forward, as the report reads them.
             TDataSet v(b.conexao.get());
-            Abrir(v, SqlVendasPeriodo(f));
+            v.UniDirectional = true;
+            AbrirSqlRelatorio(v, SqlVendasPeriodo(f));
             TDataSet i(b.conexao.get());
-            Abrir(i, SqlItensVendasPeriodo(f));
-            i.First();
+            i.UniDirectional = true;
+            AbrirSqlRelatorio(i, SqlItensVendasPeriodo(f));
             for (v.First(); !v.Eof(); v.Next()) {
                 ++vendas;
                 lido += LerVenda(v);
                 const qint64 id = v.FieldByName(QStringLiteral("idVenda"))->AsInt64();
-                while (!i.Eof() && i.FieldByName(QStringLiteral("idVenda"))->AsInt64() < id) {
-                    i.Next();
-                }
-                for (; !i.Eof() && i.FieldByName(QStringLiteral("idVenda"))->AsInt64() == id; i.Next()) {
-                    lido += LerItem(i);
+                for (const TItemVendaPeriodo &item : ItensDaVendaPeriodo(i, id)) {
+                    lido += LerItem(item);
                     ++itensLidos;
                 }
             }
@@ -206,7 +179,8 @@ void BM_Relatorio(benchmark::State &state, int base)
     b.conexao->Rollback();
 }
 
-// The floor: the year's sales with their items in one joined SELECT, every column read bare.
+// The floor: the year's sales with their items in one joined SELECT by sale, every column read
+// bare, the items left in the order the server gives them.
 void BM_Direto(benchmark::State &state, int base)
 {
     TBase &b = g_bases[base];
@@ -221,7 +195,7 @@ void BM_Direto(benchmark::State &state, int base)
             "LEFT JOIN pessoas c ON c.idPessoa = v.idCliente LEFT JOIN plano_vendas pl ON pl.idPlanoVenda = "
             "v.idPlanoVenda JOIN itens_vendas iv ON iv.idVenda = v.idVenda LEFT JOIN produtos pr ON pr.idProduto = "
             "iv.idProduto WHERE v.status = 'F' AND v.vTotal > 0 AND v.dtVenda >= ? AND v.dtVenda < ? "
-            "ORDER BY v.idVenda, iv.idItem"));
+            "ORDER BY v.idVenda"));
         q.addBindValue(BenchInicio.date());
         q.addBindValue(BenchFim.date().addDays(1));
         if (!q.exec()) {

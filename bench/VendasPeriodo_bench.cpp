@@ -9,8 +9,10 @@
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "reports/UVendasPeriodo.h"
+#include "reports/ui/ULinhasRelatorio.h"
 
 #include "BenchSupport.h"
+#include "VendasPeriodoLeitura.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlError>
@@ -99,36 +101,8 @@ TFiltroVendasPeriodo Filtro()
     return f;
 }
 
-void Abrir(TDataSet &q, const TSqlRelatorio &sql)
-{
-    q.ReadOnly = true;
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
-}
-
-// What the detailed report reads of a sale and of an item.
-qsizetype LerVenda(TDataSet &v)
-{
-    qsizetype n = 0;
-    for (const char *campo : {"idVenda", "dtVenda", "idCliente", "Cliente", "vTotal", "vDesconto", "pDesconto", "tel",
-                              "cel", "plano", "vEntrada", "qtdeParcelas", "vParcela", "comissao"}) {
-        n += v.FieldByName(QLatin1String(campo))->AsString().size();
-    }
-    return n;
-}
-
-qsizetype LerItem(TDataSet &i)
-{
-    qsizetype n = 0;
-    for (const char *campo :
-         {"idItem", "nome", "un", "qtde", "valUn", "vDesconto", "vTotal", "CustoTotal", "LUCROREAL", "CustoEmpresa"}) {
-        n += i.FieldByName(QLatin1String(campo))->AsString().size();
-    }
-    return n;
-}
+using VendasPeriodoLeitura::LerItem;
+using VendasPeriodoLeitura::LerVenda;
 
 // The report: its sales, then the items of the period in one statement, walked by sale.
 void BM_RelatorioDoMes(benchmark::State &state)
@@ -139,20 +113,19 @@ void BM_RelatorioDoMes(benchmark::State &state)
         qint64 vendas = 0;
         qint64 itensLidos = 0;
         try {
+            // Read once, forward, as the report reads them.
             TDataSet v(g_conexao.get());
-            Abrir(v, SqlVendasPeriodo(f));
+            v.UniDirectional = true;
+            AbrirSqlRelatorio(v, SqlVendasPeriodo(f));
             TDataSet i(g_conexao.get());
-            Abrir(i, SqlItensVendasPeriodo(f));
-            i.First();
+            i.UniDirectional = true;
+            AbrirSqlRelatorio(i, SqlItensVendasPeriodo(f));
             for (v.First(); !v.Eof(); v.Next()) {
                 ++vendas;
                 lido += LerVenda(v);
                 const qint64 id = v.FieldByName(QStringLiteral("idVenda"))->AsInt64();
-                while (!i.Eof() && i.FieldByName(QStringLiteral("idVenda"))->AsInt64() < id) {
-                    i.Next();
-                }
-                for (; !i.Eof() && i.FieldByName(QStringLiteral("idVenda"))->AsInt64() == id; i.Next()) {
-                    lido += LerItem(i);
+                for (const TItemVendaPeriodo &item : ItensDaVendaPeriodo(i, id)) {
+                    lido += LerItem(item);
                     ++itensLidos;
                 }
             }
@@ -179,11 +152,11 @@ void BM_RelatorioUmaConsultaPorVenda(benchmark::State &state)
         qint64 itensLidos = 0;
         try {
             TDataSet v(g_conexao.get());
-            Abrir(v, SqlVendasPeriodo(f));
+            AbrirSqlRelatorio(v, SqlVendasPeriodo(f));
             for (v.First(); !v.Eof(); v.Next()) {
                 lido += LerVenda(v);
                 TDataSet i(g_conexao.get());
-                Abrir(i, SqlItensVendasPeriodo(v.FieldByName(QStringLiteral("idVenda"))->AsInt64()));
+                AbrirSqlRelatorio(i, SqlItensVendasPeriodo(v.FieldByName(QStringLiteral("idVenda"))->AsInt64()));
                 for (i.First(); !i.Eof(); i.Next()) {
                     lido += LerItem(i);
                     ++itensLidos;
@@ -203,7 +176,8 @@ void BM_RelatorioUmaConsultaPorVenda(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_vendasMes);
 }
 
-// The floor: the month's sales with their items in one joined SELECT, every column read bare.
+// The floor: the month's sales with their items in one joined SELECT by sale, every column read
+// bare, the items left in the order the server gives them.
 void BM_SelectUnico(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -217,7 +191,7 @@ void BM_SelectUnico(benchmark::State &state)
             "LEFT JOIN pessoas c ON c.idPessoa = v.idCliente LEFT JOIN plano_vendas pl ON pl.idPlanoVenda = "
             "v.idPlanoVenda JOIN itens_vendas iv ON iv.idVenda = v.idVenda LEFT JOIN produtos pr ON pr.idProduto = "
             "iv.idProduto WHERE v.status = 'F' AND v.vTotal > 0 AND v.dtVenda >= ? AND v.dtVenda < ? "
-            "ORDER BY v.idVenda, iv.idItem"));
+            "ORDER BY v.idVenda"));
         q.addBindValue(BenchInicio.date());
         q.addBindValue(BenchFim.date().addDays(1));
         if (!q.exec()) {

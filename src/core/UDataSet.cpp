@@ -827,39 +827,71 @@ void TDataSet::bindFields(const QSqlRecord &rec)
     }
 }
 
+void TDataSet::readRow(QSqlQuery &q, QVector<QVariant> &row) const
+{
+    row = QVector<QVariant>(int(m_fields.size()));
+    for (const auto &f : m_fields) {
+        if (f->m_column < 0) {
+            continue;
+        }
+        const QVariant v = q.value(f->m_column);
+        if (v.isNull()) {
+            continue;
+        }
+        switch (f->m_type) {
+        case TDBFieldType::ftBCD:
+            row[f->m_index] = v.toString();
+            break;
+        case TDBFieldType::ftFloat:
+            row[f->m_index] = v.toDouble();
+            break;
+        case TDBFieldType::ftInteger:
+            row[f->m_index] = v.toInt();
+            break;
+        case TDBFieldType::ftLargeint:
+            row[f->m_index] = v.toLongLong();
+            break;
+        default:
+            row[f->m_index] = v;
+            break;
+        }
+    }
+}
+
 void TDataSet::loadRows(QSqlQuery &q)
 {
     m_rows.clear();
-    const int n = int(m_fields.size());
+    QVector<QVariant> row;
     while (q.next()) {
-        QVector<QVariant> row(n);
-        for (const auto &f : m_fields) {
-            if (f->m_column < 0) {
-                continue;
-            }
-            const QVariant v = q.value(f->m_column);
-            if (v.isNull()) {
-                continue;
-            }
-            switch (f->m_type) {
-            case TDBFieldType::ftBCD:
-                row[f->m_index] = v.toString();
-                break;
-            case TDBFieldType::ftFloat:
-                row[f->m_index] = v.toDouble();
-                break;
-            case TDBFieldType::ftInteger:
-                row[f->m_index] = v.toInt();
-                break;
-            case TDBFieldType::ftLargeint:
-                row[f->m_index] = v.toLongLong();
-                break;
-            default:
-                row[f->m_index] = v;
-                break;
-            }
-        }
+        readRow(q, row);
         m_rows.append(row);
+    }
+}
+
+// The next row of a forward-only open in place of the current one; false at the end, the last
+// row staying current. A driver that stops with an error raises: a report cut short must not
+// look whole.
+bool TDataSet::fetchCursorRow()
+{
+    if (!m_cursor->next()) {
+        const QSqlError erro = m_cursor->lastError();
+        if (erro.isValid()) {
+            throw Exception(SQLErrorText(erro));
+        }
+        return false;
+    }
+    if (m_rows.isEmpty()) {
+        m_rows.append(QVector<QVariant>());
+    }
+    readRow(*m_cursor, m_rows[0]);
+    calcRow(m_rows[0]);
+    return true;
+}
+
+void TDataSet::requireBidirectional(const char *op) const
+{
+    if (UniDirectional) {
+        throw Exception(QStringLiteral("TDataSet.%1: \rO dataset %2 só avança.").arg(QLatin1String(op), objectName()));
     }
 }
 
@@ -916,6 +948,14 @@ void TDataSet::openInternal()
     }
     const QSqlRecord record = q.record();
     bindFields(record);
+    if (UniDirectional) {
+        m_rows.clear();
+        m_cursorRows = std::max(0, q.size());
+        m_cursorMoved = false;
+        m_cursor = std::make_unique<QSqlQuery>(std::move(q));
+        fetchCursorRow();
+        return;
+    }
     loadRows(q);
     calcAll();
     if (noRows && m_rows.isEmpty()) {
@@ -944,6 +984,7 @@ void TDataSet::Close()
     if (!Active()) {
         return;
     }
+    m_cursor.reset();
     m_rows.clear();
     m_buffer.clear();
     m_recNo = -1;
@@ -958,6 +999,7 @@ void TDataSet::Close()
 void TDataSet::Refresh()
 {
     requireActive("Refresh");
+    requireBidirectional("Refresh");
     checkBrowseMode();
     const int keep = m_recNo;
     openInternal();
@@ -999,6 +1041,9 @@ void TDataSet::checkBrowseMode()
 void TDataSet::First()
 {
     requireActive("First");
+    if (m_cursorMoved) {
+        requireBidirectional("First");
+    }
     checkBrowseMode();
     m_recNo = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -1010,6 +1055,19 @@ void TDataSet::Next()
 {
     requireActive("Next");
     checkBrowseMode();
+    if (m_cursor) {
+        if (m_eof) {
+            return;
+        }
+        if (fetchCursorRow()) {
+            m_cursorMoved = true;
+            m_bof = false;
+            scrolled();
+        } else {
+            m_eof = true;
+        }
+        return;
+    }
     if (m_recNo < int(m_rows.size()) - 1) {
         ++m_recNo;
         m_bof = m_eof = false;
@@ -1022,6 +1080,7 @@ void TDataSet::Next()
 void TDataSet::Prior()
 {
     requireActive("Prior");
+    requireBidirectional("Prior");
     checkBrowseMode();
     if (m_recNo > 0) {
         --m_recNo;
@@ -1035,6 +1094,7 @@ void TDataSet::Prior()
 void TDataSet::Last()
 {
     requireActive("Last");
+    requireBidirectional("Last");
     checkBrowseMode();
     m_recNo = int(m_rows.size()) - 1;
     m_eof = true;
@@ -1045,6 +1105,7 @@ void TDataSet::Last()
 void TDataSet::SetRecNo(int recNo)
 {
     requireActive("SetRecNo");
+    requireBidirectional("SetRecNo");
     checkBrowseMode();
     if (m_rows.isEmpty()) {
         return;
@@ -1060,6 +1121,7 @@ void TDataSet::Append()
     if (ReadOnly) {
         throw Exception(QStringLiteral("TDataSet.Append: \rO dataset %1 é somente leitura.").arg(objectName()));
     }
+    requireBidirectional("Append");
     checkBrowseMode();
     m_buffer = QVector<QVariant>(int(m_fields.size()));
     m_modified = false;
@@ -1081,6 +1143,7 @@ void TDataSet::Edit()
     if (ReadOnly) {
         throw Exception(QStringLiteral("TDataSet.Edit: \rO dataset %1 é somente leitura.").arg(objectName()));
     }
+    requireBidirectional("Edit");
     if (m_rows.isEmpty()) {
         Append();
         return;
@@ -1209,6 +1272,7 @@ void TDataSet::Delete()
     if (ReadOnly) {
         throw Exception(QStringLiteral("TDataSet.Delete: \rO dataset %1 é somente leitura.").arg(objectName()));
     }
+    requireBidirectional("Delete");
     Cancel();
     if (m_rows.isEmpty()) {
         throw Exception(QStringLiteral("TDataSet.Delete: \rO dataset %1 não tem registros.").arg(objectName()));

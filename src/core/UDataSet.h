@@ -206,6 +206,11 @@ public:
     void SetUpdateObject(std::shared_ptr<TUpdateSQL> update) { m_update = std::move(update); }
     TUpdateSQL *UpdateObject() const { return m_update.get(); }
     bool ReadOnly = false;
+    // Read once, forward only, for a long report: Open keeps the statement's cursor and holds
+    // only the current row, so a year of items is never held twice in the workstation. First
+    // only before the first Next; Prior, Last, SetRecNo, Refresh and edits raise; RecordCount is
+    // the rows the server gave. Set it before Open.
+    bool UniDirectional = false;
 
     // Open raises Exception with the server's message ("SQL Error: ...") and leaves the dataset closed.
     void Open();
@@ -232,7 +237,7 @@ public:
     void Last();
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    int RecordCount() const { return int(m_rows.size()); }
+    int RecordCount() const { return m_cursor ? m_cursorRows : int(m_rows.size()); }
     bool IsEmpty() const { return m_rows.isEmpty(); }
     int RecNo() const { return m_recNo + 1; } // 1-based, 0 when empty
     void SetRecNo(int recNo);
@@ -302,6 +307,9 @@ private:
     void openInternal();
     void bindFields(const QSqlRecord &rec);
     void loadRows(QSqlQuery &q);
+    void readRow(QSqlQuery &q, QVector<QVariant> &row) const;
+    bool fetchCursorRow();
+    void requireBidirectional(const char *op) const;
     void notifyDetails();
     void calcRow(QVector<QVariant> &row);
     void calcAll();
@@ -330,6 +338,11 @@ private:
     std::vector<std::unique_ptr<TField>> m_fields;
     QList<QVector<QVariant>> m_rows;
     QVector<QVariant> m_buffer; // the row being edited or inserted
+    // A forward-only open: the statement still being read, the rows it has and whether Next
+    // has left its first row.
+    std::unique_ptr<QSqlQuery> m_cursor;
+    int m_cursorRows = 0;
+    bool m_cursorMoved = false;
     int m_recNo = -1;
     bool m_eof = true;
     bool m_bof = true;

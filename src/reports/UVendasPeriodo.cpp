@@ -1,5 +1,10 @@
 #include "reports/UVendasPeriodo.h"
 
+#include "core/DinheiroDoBanco.h"
+#include "core/UDataSet.h"
+
+#include <algorithm>
+
 namespace {
 
 // The sale with its customer, seller and plan, as the conditions and the sales' columns read them.
@@ -56,8 +61,7 @@ void UVendasPeriodo_ColunasItem(TSqlRelatorio &r)
           // amounts once as it reads them, an exact half to the even decimal, where ROUND would
           // take it away from zero.
           << QStringLiteral("       iv.qtde * (iv.valUn - COALESCE(iv.vAquisicao, 0) - COALESCE(iv.custoUn, 0)")
-          << QStringLiteral(
-                 "             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0)")
+          << QStringLiteral("             - iv.valUn * COALESCE(pr.pImpVenda, 0) / 100) - COALESCE(iv.vDesconto, 0)")
           << QStringLiteral("         AS LUCROREAL,")
           << QStringLiteral("       iv.qtde * COALESCE(iv.custoUn, 0) AS CustoEmpresa");
 }
@@ -88,7 +92,41 @@ TSqlRelatorio SqlItensVendasPeriodo(const TFiltroVendasPeriodo &f)
     r.SQL << QStringLiteral("  JOIN itens_vendas iv ON iv.idVenda = v.idVenda")
           << QStringLiteral("  LEFT JOIN produtos pr ON pr.idProduto = iv.idProduto");
     UVendasPeriodo_Condicoes(f, r);
-    r.SQL << QStringLiteral(" ORDER BY v.idVenda, iv.idItem");
+    // By sale only: with the item too the server copies the whole join into a temporary table and
+    // sorts it, which grows faster than the period; a sale's few items are put in order as read.
+    r.SQL << QStringLiteral(" ORDER BY v.idVenda");
+    return r;
+}
+
+QVector<TItemVendaPeriodo> ItensDaVendaPeriodo(TDataSet &itens, qint64 idVenda)
+{
+    QVector<TItemVendaPeriodo> r;
+    if (!itens.Active()) {
+        return r;
+    }
+    const TField *venda = itens.FieldByName(QStringLiteral("idVenda"));
+    while (!itens.Eof() && venda->AsInt64() < idVenda) {
+        itens.Next();
+    }
+    const auto campo = [&itens](const char *nome) { return itens.FieldByName(QLatin1String(nome)); };
+    const TField *idItem = campo("idItem");
+    const TField *nome = campo("nome");
+    const TField *un = campo("un");
+    const TField *qtde = campo("qtde");
+    const TField *valUn = campo("valUn");
+    const TField *vDesconto = campo("vDesconto");
+    const TField *vTotal = campo("vTotal");
+    const TField *custoTotal = campo("CustoTotal");
+    const TField *lucroReal = campo("LUCROREAL");
+    const TField *custoEmpresa = campo("CustoEmpresa");
+    const auto valor = [](const TField *f) { return DinheiroDoBanco(f->Value()); };
+    for (; !itens.Eof() && venda->AsInt64() == idVenda; itens.Next()) {
+        r.append(TItemVendaPeriodo{idItem->AsInt64(), nome->AsString(), un->AsString(), valor(qtde), valor(valUn),
+                                   valor(vDesconto), valor(vTotal), valor(custoTotal), valor(lucroReal),
+                                   valor(custoEmpresa)});
+    }
+    std::stable_sort(r.begin(), r.end(),
+                     [](const TItemVendaPeriodo &a, const TItemVendaPeriodo &b) { return a.IdItem < b.IdItem; });
     return r;
 }
 

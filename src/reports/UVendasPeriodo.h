@@ -8,7 +8,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVector>
 #include <optional>
+
+class TDataSet;
 
 struct TFiltroVendasPeriodo
 {
@@ -28,8 +31,27 @@ TSqlRelatorio SqlVendasPeriodo(const TFiltroVendasPeriodo &f);
 // vTotal, CustoTotal, LUCROREAL, CustoEmpresa.
 TSqlRelatorio SqlItensVendasPeriodo(qint64 idVenda);
 // The items of every sale SqlVendasPeriodo(f) gives, in one statement: idVenda and the columns
-// above, by sale and item.
+// above, by sale (a sale's items in no set order: ItensDaVendaPeriodo puts them in item order).
 TSqlRelatorio SqlItensVendasPeriodo(const TFiltroVendasPeriodo &f);
+
+// An item of a sale as the report prints and sums it.
+struct TItemVendaPeriodo
+{
+    qint64 IdItem = 0;
+    QString Nome;
+    QString Un;
+    Currency Qtde;
+    Currency ValUn;
+    Currency VDesconto;
+    Currency VTotal;
+    Currency CustoTotal;
+    Currency LucroReal;
+    Currency CustoEmpresa;
+};
+// The items of sale idVenda, by item number, from `itens` opened on SqlItensVendasPeriodo(f) and
+// walked with the sales of SqlVendasPeriodo(f): it moves past earlier sales' items and stops on
+// the next sale's first item, so it reads forward only.
+QVector<TItemVendaPeriodo> ItensDaVendaPeriodo(TDataSet &itens, qint64 idVenda);
 // The sellers linked to the operator in `setores_por_operador`: idPessoa, razaoSocial.
 TSqlRelatorio SqlVendedorDoOperador(qint32 idOperador);
 // "5,00% 5,00$": the commission's share of the sale's total and the commission.

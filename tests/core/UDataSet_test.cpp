@@ -253,6 +253,80 @@ TEST_F(DataSetTest, CursorAndFields)
     EXPECT_TRUE(q.FieldByName(QStringLiteral("nome"))->IsNull());
 }
 
+// A long report reads forward: every row once, in order, with what the buffered open gives,
+// while the same connection runs other statements; going back or editing raises.
+TEST_F(DataSetTest, AUniDirectionalOpenGivesEveryRowOnceAndOnlyGoesForward)
+{
+    REQUIRE_TEST_DB();
+    const auto linhas = [](TDataSet &ds) {
+        QStringList l;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            l << ds.Fields(i)->AsString();
+        }
+        return l.join(QLatin1Char('|'));
+    };
+    TDataSet todos(conexao.get());
+    todos.SetSQL(BancosLines());
+    todos.Open();
+    QStringList esperado;
+    for (todos.First(); !todos.Eof(); todos.Next()) {
+        esperado << linhas(todos);
+    }
+
+    TDataSet q(conexao.get());
+    q.UniDirectional = true;
+    q.SetSQL(BancosLines());
+    q.AddField(QStringLiteral("rotulo"), TFieldKind::fkCalculated, TDBFieldType::ftString);
+    q.OnCalcFields = [](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("rotulo"))
+            ->SetAsString(QStringLiteral("#") + ds.FieldByName(QStringLiteral("codBanco"))->AsString());
+    };
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_FALSE(q.IsEmpty());
+    QStringList lidos;
+    for (q.First(); !q.Eof(); q.Next()) {
+        EXPECT_EQ(q.FieldByName(QStringLiteral("rotulo"))->AsString(),
+                  QStringLiteral("#") + q.FieldByName(QStringLiteral("codBanco"))->AsString());
+        QStringList l;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            if (q.Fields(i)->FieldKind() == TFieldKind::fkData) {
+                l << q.Fields(i)->AsString();
+            }
+        }
+        lidos << l.join(QLatin1Char('|'));
+        // Another statement on the same connection between two rows.
+        TDataSet outro(conexao.get());
+        outro.SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM bancos"));
+        outro.Open();
+        EXPECT_EQ(outro.FieldByName(QStringLiteral("n"))->AsInteger(), 3);
+    }
+    EXPECT_EQ(lidos, esperado);
+    // At the end the last row stays current.
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Meio"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.First(), Exception);
+    EXPECT_THROW(q.Prior(), Exception);
+    EXPECT_THROW(q.Last(), Exception);
+    EXPECT_THROW(q.SetRecNo(1), Exception);
+    EXPECT_THROW(q.Refresh(), Exception);
+    EXPECT_THROW(q.Edit(), Exception);
+    EXPECT_THROW(q.Append(), Exception);
+    EXPECT_THROW(q.Delete(), Exception);
+
+    // Opened again it starts over; a statement without rows is empty at once.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("nome"))->AsString(), QStringLiteral("Zeta"));
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT * FROM bancos WHERE codBanco < 0"));
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
 TEST_F(DataSetTest, InsertEditDeleteRoundTripWithoutUpdateObject)
 {
     REQUIRE_TEST_DB();

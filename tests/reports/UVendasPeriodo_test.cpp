@@ -5,6 +5,7 @@
 // items of each sale read one by one, row for row, and the sales are those the moment alone picks.
 #include "ImpressaoQt.h"
 #include "RelatoriosTeste.h"
+#include "core/DinheiroDoBanco.h"
 #include "reports/UVendasPeriodo.h"
 
 #include <QSqlQuery>
@@ -133,18 +134,56 @@ TEST_F(VendasPeriodoTest, TheSalesOfAPeriodAreThoseOfItsMomentsEdgesIncluded)
     }
 }
 
+// The report reads the period's items forward, sale by sale, as the sales come; a sale whose items
+// were stored out of their order (7002) still comes by item.
 TEST_F(VendasPeriodoTest, TheItemsOfThePeriodInOneStatementAreThoseOfEachSale)
 {
     TFiltroVendasPeriodo f;
     f.Inicio = QDateTime(QDate(2019, 2, 1), QTime(0, 0));
     f.Fim = QDateTime(QDate(2019, 2, 28), QTime(23, 59, 59));
+    const auto dinheiro = [](const QVariant &v) { return DinheiroDoBanco(v).toFixed(4); };
     QStringList umaPorUma;
     for (const qint64 id : Vendas(f)) {
-        for (const QString &l : Linhas(SqlItensVendasPeriodo(id))) {
-            umaPorUma << QString::number(id) + QLatin1Char('|') + l;
+        const TSqlRelatorio sql = SqlItensVendasPeriodo(id);
+        TDataSet q(conexao.get());
+        q.SetSQL(sql.SQL);
+        q.SetParam(QStringLiteral("idVenda"), id);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList l{QString::number(id), q.FieldByName(QStringLiteral("idItem"))->AsString(),
+                          q.FieldByName(QStringLiteral("nome"))->AsString(),
+                          q.FieldByName(QStringLiteral("un"))->AsString()};
+            for (const char *c : {"qtde", "valUn", "vDesconto", "vTotal", "CustoTotal", "LUCROREAL", "CustoEmpresa"}) {
+                l << dinheiro(q.FieldByName(QLatin1String(c))->Value());
+            }
+            umaPorUma << l.join(QLatin1Char('|'));
         }
     }
-    const QStringList deUmaVez = Linhas(SqlItensVendasPeriodo(f));
+
+    const TSqlRelatorio vendasSql = SqlVendasPeriodo(f);
+    const TSqlRelatorio itensSql = SqlItensVendasPeriodo(f);
+    TDataSet vendas(conexao.get());
+    TDataSet itens(conexao.get());
+    vendas.UniDirectional = itens.UniDirectional = true;
+    for (const auto &[ds, sql] : {std::pair{&vendas, &vendasSql}, std::pair{&itens, &itensSql}}) {
+        ds->SetSQL(sql->SQL);
+        for (auto it = sql->Parametros.cbegin(); it != sql->Parametros.cend(); ++it) {
+            ds->SetParam(it.key(), it.value());
+        }
+        ds->Open();
+    }
+    QStringList deUmaVez;
+    for (vendas.First(); !vendas.Eof(); vendas.Next()) {
+        const qint64 id = vendas.FieldByName(QStringLiteral("idVenda"))->AsInt64();
+        for (const TItemVendaPeriodo &i : ItensDaVendaPeriodo(itens, id)) {
+            QStringList l{QString::number(id), QString::number(i.IdItem), i.Nome, i.Un};
+            for (const Currency &v :
+                 {i.Qtde, i.ValUn, i.VDesconto, i.VTotal, i.CustoTotal, i.LucroReal, i.CustoEmpresa}) {
+                l << v.toFixed(4);
+            }
+            deUmaVez << l.join(QLatin1Char('|'));
+        }
+    }
     EXPECT_EQ(deUmaVez, umaPorUma);
     // By sale, then by item; the cancelled item too.
     QStringList chaves;

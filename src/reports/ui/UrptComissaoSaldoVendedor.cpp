@@ -4,6 +4,7 @@
 #include "core/ui/UReport.h"
 #include "reports/UComissaoSaldoVendedor.h"
 #include "reports/UFormatosRelatorio.h"
+#include "reports/ui/ULinhasRelatorio.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -16,16 +17,6 @@ const double UrptComissaoSaldo_LinhaMm = 3.8;
 
 // Lines starting with this are printed in bold (the person and the section titles).
 const QChar UrptComissaoSaldo_Negrito = QChar(0x1);
-
-void UrptComissaoSaldo_Abrir(TDataSet &q, const TSqlRelatorio &sql)
-{
-    q.ReadOnly = true;
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
-}
 
 TContaComissao UrptComissaoSaldo_Conta(TDataSet &q)
 {
@@ -130,9 +121,8 @@ const QStringList &TrptComissaoSaldoVendedor::Bloco(const TReportRow &linha)
              QStringLiteral("Comissão").rightJustified(10, QLatin1Char(' '));
     {
         TDataSet q(zqMestre->Connection());
-        UrptComissaoSaldo_Abrir(
-            q, SqlComissaoVendas(id, linha[QStringLiteral("tpGerente")].toString() == QLatin1String("S"),
-                                 DinheiroDoBanco(linha[QStringLiteral("comissaoGerente")]), inicio, fim));
+        AbrirSqlRelatorio(q, SqlComissaoVendas(id, linha[QStringLiteral("tpGerente")].toString() == QLatin1String("S"),
+                                               DinheiroDoBanco(linha[QStringLiteral("comissaoGerente")]), inicio, fim));
         for (q.First(); !q.Eof(); q.Next()) {
             const Currency total = DinheiroDoBanco(q.FieldByName(QStringLiteral("total"))->Value());
             const Currency comissao = DinheiroDoBanco(q.FieldByName(QStringLiteral("comissao"))->Value());
@@ -150,7 +140,7 @@ const QStringList &TrptComissaoSaldoVendedor::Bloco(const TReportRow &linha)
     l << cabecalho + QStringLiteral("Parc.") + dois + QStringLiteral("Valor").rightJustified(10, QLatin1Char(' '));
     {
         TDataSet q(zqMestre->Connection());
-        UrptComissaoSaldo_Abrir(q, SqlComissaoCompras(id, inicio, fim));
+        AbrirSqlRelatorio(q, SqlComissaoCompras(id, inicio, fim));
         for (q.First(); !q.Eof(); q.Next()) {
             const TContaComissao c = UrptComissaoSaldo_Conta(q);
             l << LinhaCompraComissao(c);
@@ -161,7 +151,7 @@ const QStringList &TrptComissaoSaldoVendedor::Bloco(const TReportRow &linha)
     l << cabecalho + QString(7, QLatin1Char(' ')) + QStringLiteral("Valor").rightJustified(10, QLatin1Char(' '));
     {
         TDataSet q(zqMestre->Connection());
-        UrptComissaoSaldo_Abrir(q, SqlComissaoVales(id, inicio, fim));
+        AbrirSqlRelatorio(q, SqlComissaoVales(id, inicio, fim));
         for (q.First(); !q.Eof(); q.Next()) {
             const TContaComissao c = UrptComissaoSaldo_Conta(q);
             l << LinhaValeComissao(c);

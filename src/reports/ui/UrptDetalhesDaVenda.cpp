@@ -7,6 +7,7 @@
 #include "core/ui/UReport.h"
 #include "core/ui/UReportPreview.h"
 #include "reports/URelatoriosVendas.h"
+#include "reports/ui/ULinhasRelatorio.h"
 #include "shell/ui/UBaseForm.h"
 
 #include <QFont>
@@ -27,15 +28,6 @@ void UrptDetalhesDaVenda_Texto(QPainter &p, double x, double y, double w, const 
                                Qt::Alignment a = Qt::AlignLeft)
 {
     p.drawText(QRectF(x, y, w, UrptDetalhesDaVenda_Linha), a | Qt::AlignVCenter, t);
-}
-
-void UrptDetalhesDaVenda_Abrir(TDataSet &q, const TSqlRelatorio &sql)
-{
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
 }
 
 } // namespace
@@ -182,7 +174,7 @@ void TrptDetalhesDaVenda::BtnPrintClick()
     m_parcelas.clear();
     TDataSet q(zqMestre->Connection());
     q.ReadOnly = true;
-    UrptDetalhesDaVenda_Abrir(q, SqlItensDaVenda(idMovimentacao));
+    AbrirSqlRelatorio(q, SqlItensDaVenda(idMovimentacao));
     for (q.First(); !q.Eof(); q.Next()) {
         TItem it;
         it.Produto = q.FieldByName(QStringLiteral("idProduto"))->AsString() + QStringLiteral(" - ") +
@@ -199,7 +191,7 @@ void TrptDetalhesDaVenda::BtnPrintClick()
     }
     TDataSet c(zqMestre->Connection());
     c.ReadOnly = true;
-    UrptDetalhesDaVenda_Abrir(c, SqlParcelasDaVenda(idMovimentacao));
+    AbrirSqlRelatorio(c, SqlParcelasDaVenda(idMovimentacao));
     for (c.First(); !c.Eof(); c.Next()) {
         TParcelaDetalhe pd;
         pd.IdConta = c.FieldByName(QStringLiteral("idConta"))->AsInt64();

@@ -7,6 +7,7 @@
 #include "core/ui/UReportPreview.h"
 #include "reports/UFichaCliente.h"
 #include "reports/UFormatosRelatorio.h"
+#include "reports/ui/ULinhasRelatorio.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -19,16 +20,6 @@
 namespace {
 
 const double UrptFichaCliente_LinhaMm = 4.2;
-
-void UrptFichaCliente_Abrir(TDataSet &q, const TSqlRelatorio &sql)
-{
-    q.ReadOnly = true;
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
-}
 
 QString UrptFichaCliente_Campo(TDataSet &q, const char *rotulo, const char *campo)
 {
@@ -116,7 +107,7 @@ void TrptFichaCliente::BtnPrintClick()
     }
     m_linhas.clear();
     TDataSet cliente(zqMestre->Connection());
-    UrptFichaCliente_Abrir(cliente, SqlFichaCliente(IdCliente));
+    AbrirSqlRelatorio(cliente, SqlFichaCliente(IdCliente));
     if (!cliente.IsEmpty()) {
         const QString tres(3, QLatin1Char(' '));
         m_linhas << TLinha{0, UrptFichaCliente_Campo(cliente, "Razão Social:", "razaoSocial") + tres +
@@ -148,7 +139,7 @@ void TrptFichaCliente::BtnPrintClick()
         QList<TCompraFicha> compras;
         {
             TDataSet q(zqMestre->Connection());
-            UrptFichaCliente_Abrir(q, SqlFichaCompras(IdCliente, inicio, fim));
+            AbrirSqlRelatorio(q, SqlFichaCompras(IdCliente, inicio, fim));
             for (q.First(); !q.Eof(); q.Next()) {
                 compras << TCompraFicha{q.FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
                                         q.FieldByName(QStringLiteral("dtMovimentacao"))->AsDate(),
@@ -162,7 +153,7 @@ void TrptFichaCliente::BtnPrintClick()
         QList<TContaFicha> contas;
         {
             TDataSet q(zqMestre->Connection());
-            UrptFichaCliente_Abrir(q, SqlFichaContas(IdCliente, inicio, fim));
+            AbrirSqlRelatorio(q, SqlFichaContas(IdCliente, inicio, fim));
             for (q.First(); !q.Eof(); q.Next()) {
                 contas << TContaFicha{q.FieldByName(QStringLiteral("idConta"))->AsInt64(),
                                       q.FieldByName(QStringLiteral("historico"))->AsString(),

@@ -13,6 +13,7 @@
 #include "reports/UFormatosRelatorio.h"
 #include "reports/URelatoriosVendas.h"
 #include "reports/UVendasPeriodo.h"
+#include "reports/ui/ULinhasRelatorio.h"
 #include "shell/UUserControl.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UUCControls.h"
@@ -30,16 +31,6 @@ const double UrptVendasPeriodo_LinhaMm = 4.5;
 // Column places (millimetres) of the sale rows and of the item rows on the landscape page.
 const double UrptVendasPeriodo_XVenda[] = {0, 18, 40, 130, 160, 188, 208, 242, 277};
 const double UrptVendasPeriodo_XItem[] = {10, 25, 120, 135, 160, 190, 220, 250};
-
-void UrptVendasPeriodo_Abrir(TDataSet &q, const TSqlRelatorio &sql)
-{
-    q.ReadOnly = true;
-    q.SetSQL(sql.SQL);
-    for (auto it = sql.Parametros.cbegin(); it != sql.Parametros.cend(); ++it) {
-        q.SetParam(it.key(), it.value());
-    }
-    q.Open();
-}
 
 QString UrptVendasPeriodo_Rs(Currency v, int casas = 2)
 {
@@ -123,7 +114,7 @@ TrptVendasPeriodo::TrptVendasPeriodo(QWidget *parent) : TrptGerencial(QStringLis
         const qint32 operador = IdOperadorLogado.toInt(&ok);
         if (ok && operador > 0) {
             TDataSet q(zqMestre->Connection());
-            UrptVendasPeriodo_Abrir(q, SqlVendedorDoOperador(operador));
+            AbrirSqlRelatorio(q, SqlVendedorDoOperador(operador));
             if (!q.IsEmpty()) {
                 q.First();
                 IdVendedor = q.FieldByName(QStringLiteral("idPessoa"))->AsInteger();
@@ -258,13 +249,15 @@ void TrptVendasPeriodo::BtnPrintClick()
     CustoTotal = LucroReal = CustoEmpresa = Currency();
     Currency totalVendas, descontos, comissoes;
     m_linhas.clear();
+    // Both read once, forward: a year of a grown shop's items is never all held as rows.
     TDataSet vendas(zqMestre->Connection());
-    UrptVendasPeriodo_Abrir(vendas, SqlVendasPeriodo(f));
+    vendas.UniDirectional = true;
+    AbrirSqlRelatorio(vendas, SqlVendasPeriodo(f));
     // The items of the whole period in one statement, by sale as the sales come.
     TDataSet itens(zqMestre->Connection());
+    itens.UniDirectional = true;
     if (detalhar || markup) {
-        UrptVendasPeriodo_Abrir(itens, SqlItensVendasPeriodo(f));
-        itens.First();
+        AbrirSqlRelatorio(itens, SqlItensVendasPeriodo(f));
     }
     for (vendas.First(); !vendas.Eof(); vendas.Next()) {
         const Currency vTotal = UrptVendasPeriodo_V(vendas, "vTotal");
@@ -290,9 +283,6 @@ void TrptVendasPeriodo::BtnPrintClick()
         }
         ++ItensLidos;
         const qint64 idVenda = vendas.FieldByName(QStringLiteral("idVenda"))->AsInt64();
-        while (!itens.Eof() && itens.FieldByName(QStringLiteral("idVenda"))->AsInt64() < idVenda) {
-            itens.Next();
-        }
         Currency descItens, custo, lucro, custoEmp;
         if (detalhar) {
             m_linhas << TLinha{1,
@@ -301,30 +291,23 @@ void TrptVendasPeriodo::BtnPrintClick()
                                 QStringLiteral("Sub. Total")},
                                false};
         }
-        for (; !itens.Eof() && itens.FieldByName(QStringLiteral("idVenda"))->AsInt64() == idVenda; itens.Next()) {
-            const Currency c = UrptVendasPeriodo_V(itens, "CustoTotal");
-            const Currency l = UrptVendasPeriodo_V(itens, "LUCROREAL");
-            const Currency e = UrptVendasPeriodo_V(itens, "CustoEmpresa");
+        for (const TItemVendaPeriodo &item : ItensDaVendaPeriodo(itens, idVenda)) {
             if (markup) {
-                CustoTotal += c;
-                LucroReal += l;
-                CustoEmpresa += e;
+                CustoTotal += item.CustoTotal;
+                LucroReal += item.LucroReal;
+                CustoEmpresa += item.CustoEmpresa;
             }
             if (!detalhar) {
                 continue;
             }
-            descItens += UrptVendasPeriodo_V(itens, "vDesconto");
-            custo += c;
-            lucro += l;
-            custoEmp += e;
+            descItens += item.VDesconto;
+            custo += item.CustoTotal;
+            lucro += item.LucroReal;
+            custoEmp += item.CustoEmpresa;
             m_linhas << TLinha{2,
-                               {itens.FieldByName(QStringLiteral("idItem"))->AsString(),
-                                itens.FieldByName(QStringLiteral("nome"))->AsString(),
-                                itens.FieldByName(QStringLiteral("un"))->AsString(),
-                                UrptVendasPeriodo_V(itens, "qtde").toFixed(3, QLatin1Char(',')),
-                                UrptVendasPeriodo_Rs(UrptVendasPeriodo_V(itens, "valUn"), 3),
-                                UrptVendasPeriodo_Rs(UrptVendasPeriodo_V(itens, "vDesconto")),
-                                UrptVendasPeriodo_Rs(UrptVendasPeriodo_V(itens, "vTotal"))},
+                               {QString::number(item.IdItem), item.Nome, item.Un,
+                                item.Qtde.toFixed(3, QLatin1Char(',')), UrptVendasPeriodo_Rs(item.ValUn, 3),
+                                UrptVendasPeriodo_Rs(item.VDesconto), UrptVendasPeriodo_Rs(item.VTotal)},
                                gZebradoItens};
             gZebradoItens = !gZebradoItens;
         }
