@@ -1,7 +1,8 @@
 // Query datasets on the shared connection: SQL text kept as numbered lines, named parameters,
-// rows buffered in memory after Open, a cursor with browse/edit/insert states, typed field
-// objects, events, master-detail links, and posting through replaceable update statements
-// whose ":old_x"/":new_x" parameters take the row's values as read and its current values.
+// rows buffered in memory after Open (or read forward one at a time, for long reports), a cursor
+// with browse/edit/insert states, typed field objects, events, master-detail links, and posting
+// through replaceable update statements whose ":old_x"/":new_x" parameters take the row's values
+// as read and its current values.
 #pragma once
 
 #include "core/Currency.h"
