@@ -214,21 +214,26 @@ void BM_ChecagemAtualizado(benchmark::State &state)
     }
 }
 
-// The catalogue rows that the check reads: tables and columns, indexes, foreign keys,
-// triggers, the key function, and the version records, over the kept connection.
+// The catalogue rows that the check reads, as it reads them: the version records, the database,
+// tables and columns with the attributes the checks compare, indexes, foreign keys, the key
+// function and triggers, over the kept connection.
 void BM_ClienteCatalogo(benchmark::State &state)
 {
     const QString nome = g_base + QStringLiteral("_atual");
     const QStringList sqls = {
-        QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'"),
-        QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME, NON_UNIQUE FROM information_schema.STATISTICS "
-                       "WHERE TABLE_SCHEMA = '%1'"),
-        QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
-                       "WHERE CONSTRAINT_SCHEMA = '%1'"),
-        QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
-                       "WHERE TRIGGER_SCHEMA = '%1'"),
-        QStringLiteral("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'"),
         QStringLiteral("SELECT chave, valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL'"),
+        QStringLiteral("SELECT COUNT(*) AS qtde FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"),
+        QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, COLUMN_KEY, EXTRA, IS_NULLABLE, DATA_TYPE, COLUMN_TYPE, "
+                       "COLUMN_DEFAULT, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE "
+                       "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'"),
+        QStringLiteral("SELECT DISTINCT INDEX_NAME, TABLE_NAME FROM information_schema.STATISTICS "
+                       "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, INDEX_NAME"),
+        QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                       "WHERE CONSTRAINT_SCHEMA = '%1' ORDER BY TABLE_NAME, CONSTRAINT_NAME"),
+        QStringLiteral("SELECT COUNT(*) AS qtde FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' "
+                       "AND SPECIFIC_NAME = 'getId'"),
+        QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                       "WHERE EVENT_OBJECT_SCHEMA = '%1'"),
     };
     QSqlQuery q(g_admin->Db());
     q.setForwardOnly(true);

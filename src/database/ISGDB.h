@@ -3,6 +3,7 @@
 // tests see what a migration does.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ public:
     virtual void CriarTabela(const TTabela &tabela) = 0;
     virtual void CriarChaveEstrangeira(const TChaveEstrangeira &chave) = 0;
     virtual void ExecutaExtras(const TExtras &extra) = 0;
+    // The checks of the extras about to run, which the driver may ask ahead in one exchange;
+    // each extra is still run by ExecutaExtras, in its order.
+    virtual void AnteciparConsultas(const QList<const TExtras *> &extras) { (void)extras; }
     virtual void CriarIndice(const TIndice &indice) = 0;
     virtual void CriaBackup() = 0;
     virtual void Commit() = 0;

@@ -75,6 +75,13 @@ TExtras &TDB::AddExtra(const TExtras &extra)
 
 void TDB::executarExtrasDoBanco(TOrdemExecucao ordem)
 {
+    QList<const TExtras *> daVez;
+    for (const TExtras &e : std::as_const(Extras)) {
+        if (e.OrdemExecucao == ordem) {
+            daVez << &e;
+        }
+    }
+    m_sgdb->AnteciparConsultas(daVez);
     for (const TExtras &e : std::as_const(Extras)) {
         if (e.OrdemExecucao == ordem) {
             m_sgdb->ExecutaExtras(e);
@@ -84,6 +91,15 @@ void TDB::executarExtrasDoBanco(TOrdemExecucao ordem)
 
 void TDB::executarExtrasDasTabelas(TOrdemExecucao ordem)
 {
+    QList<const TExtras *> daVez;
+    for (const TTabela &t : std::as_const(m_tabelas)) {
+        for (const TExtras &e : t.Extras) {
+            if (e.OrdemExecucao == ordem) {
+                daVez << &e;
+            }
+        }
+    }
+    m_sgdb->AnteciparConsultas(daVez);
     for (const TTabela &t : std::as_const(m_tabelas)) {
         for (const TExtras &e : t.Extras) {
             if (e.OrdemExecucao == ordem) {

@@ -98,9 +98,10 @@ void UDefZUVO_Ler(TConexao &conexao, const QString &sql, const QString &schema, 
 UDefZUVO_Catalogo UDefZUVO_LerCatalogo(TConexao &conexao, const QString &schema)
 {
     UDefZUVO_Catalogo c;
+    // By the tables' database, which holds their triggers: the server reads that database alone.
     UDefZUVO_Ler(conexao,
                  QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
-                                "WHERE TRIGGER_SCHEMA = :schema"),
+                                "WHERE EVENT_OBJECT_SCHEMA = :schema"),
                  schema, c.triggers, c.nomeTabela);
     UDefZUVO_Ler(conexao,
                  QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
@@ -249,6 +250,12 @@ QString UDefZUVO_NomeBloqueio(const QString &schema)
 QVariant UDefZUVO_Valor(TConexao &conexao, const QString &sql, const QVariantMap &params = {})
 {
     QSqlQuery q(conexao.Db());
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) {
+            throw Exception(UDefZUVO_Erro(q));
+        }
+        return q.next() ? q.value(0) : QVariant();
+    }
     if (!q.prepare(sql)) {
         throw Exception(UDefZUVO_Erro(q));
     }
@@ -316,9 +323,8 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
     db.AddExtra(TExtras{
         .Nome = QStringLiteral("VERIFICANDO VERSAO DO BANCO"),
         .OrdemExecucao = oeAntesDasTabelas,
-        .SQLConsulta = {QStringLiteral("SELECT 0 AS Qtde")},
-        .CampoRetConsulta = QStringLiteral("qtde"),
-        .Igualdade = QStringLiteral("0"),
+        // Always: no check (an empty one answers the empty text).
+        .Igualdade = QString(),
         .SQLsExecucao = {{QStringLiteral("SET @exec_trigger = 0")}},
     });
 
@@ -580,9 +586,9 @@ void TDefZUVO::CriarBD()
         if (!autocommit.exec(QStringLiteral("SET autocommit = 1"))) {
             throw Exception(UDefZUVO_Erro(autocommit));
         }
+        // The name is hexadecimal and the wait a number: one exchange, not a prepared statement.
         const QVariant obtido = UDefZUVO_Valor(
-            catalogo, QStringLiteral("SELECT GET_LOCK(:nome, :espera)"),
-            {{QStringLiteral(":nome"), nomeBloqueio}, {QStringLiteral(":espera"), SegundosEsperaMigracao}});
+            catalogo, QStringLiteral("SELECT GET_LOCK('%1', %2)").arg(nomeBloqueio).arg(SegundosEsperaMigracao));
         if (obtido.isNull() || obtido.toInt() != 1) {
             throw Exception(QStringLiteral("Outra estação está atualizando a estrutura do banco de dados."));
         }
@@ -596,7 +602,7 @@ void TDefZUVO::CriarBD()
         ~Liberar()
         {
             try {
-                UDefZUVO_Valor(c, QStringLiteral("SELECT RELEASE_LOCK(:nome)"), {{QStringLiteral(":nome"), nome}});
+                UDefZUVO_Valor(c, QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(nome));
             } catch (const Exception &) {
                 // The lock ends with the connection anyway.
             }

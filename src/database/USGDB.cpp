@@ -156,12 +156,17 @@ void TMysql::iniciarSessao()
 {
     // DDL commits on its own anyway; with auto-commit every data statement does too. A
     // session setting, not part of the migration, so it is not reported as a statement.
+    // One exchange with the lock waits below.
+    const int s = qMax(1, m_esperaBloqueio);
     QSqlQuery q(m_connector->Db());
-    if (!q.exec(QStringLiteral("SET autocommit = 1"))) {
+    if (!q.exec(
+            QStringLiteral("SET autocommit = 1, SESSION lock_wait_timeout = %1, SESSION innodb_lock_wait_timeout = %1")
+                .arg(s))) {
         throw Exception(failureText(q.lastError()));
     }
     m_autoCommit = true;
-    SetEsperaBloqueio(m_esperaBloqueio);
+    m_esperaBloqueio = s;
+    m_esperaAplicada = s;
 }
 
 TMysql::~TMysql() = default;
@@ -177,15 +182,18 @@ void TMysql::SetEsperaBloqueio(int segundos)
     // Metadata locks (DDL waiting for a table that another transaction has read) and row locks
     // (a data fix waiting for a row another workstation is changing). Session settings: not
     // reported as statements of the migration.
+    // The session keeps them: the same waits again need no exchange.
     const int s = qMax(1, segundos);
+    if (s == m_esperaAplicada) {
+        m_esperaBloqueio = s;
+        return;
+    }
     QSqlQuery q(m_connector->Db());
-    for (const QString &sql : {QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(s),
-                               QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(s)}) {
-        if (!q.exec(sql)) {
-            Exception::raiseWithPrefix(QStringLiteral("TMysql.SetEsperaBloqueio:"), failureText(q.lastError()));
-        }
+    if (!q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1, SESSION innodb_lock_wait_timeout = %1").arg(s))) {
+        Exception::raiseWithPrefix(QStringLiteral("TMysql.SetEsperaBloqueio:"), failureText(q.lastError()));
     }
     m_esperaBloqueio = s;
+    m_esperaAplicada = s;
 }
 
 QString TMysql::mensagemBloqueio(const QString &tabela, const QString &contexto) const
@@ -216,8 +224,9 @@ QString TMysql::tabelaDoComando(const QString &sql) const
         return QString();
     }
     QSqlQuery q(m_connector->Db());
+    // A trigger lives in its table's database: the server then reads that database alone.
     q.prepare(QStringLiteral("SELECT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                             "WHERE TRIGGER_SCHEMA = :schema AND TRIGGER_NAME = :trigger"));
+                             "WHERE EVENT_OBJECT_SCHEMA = :schema AND TRIGGER_NAME = :trigger"));
     q.bindValue(QStringLiteral(":schema"), m_schema);
     q.bindValue(QStringLiteral(":trigger"), trigger);
     return q.exec() && q.next() ? q.value(0).toString() : QString();
@@ -228,6 +237,8 @@ bool TMysql::run(const QString &sql, TTipoComando tipo, Falha *falha, const QStr
     if (m_eventos.Comando) {
         m_eventos.Comando(tipo, sql);
     }
+    // Whatever the statement wrote, the checks read the server again.
+    m_respostas.clear();
     QSqlQuery q(m_connector->Db());
     if (q.exec(sql)) {
         catalogoMudou(sql);
@@ -298,24 +309,30 @@ void TMysql::status(const QString &text) const
 
 QString TMysql::par(const QString &a, const QString &b)
 {
-    return a.toLower() + QLatin1Char('\n') + b.toLower();
+    // One buffer, lowered in place: it runs for every column of the catalogue.
+    QString r;
+    r.reserve(a.size() + 1 + b.size());
+    r += a;
+    r += QLatin1Char('\n');
+    r += b;
+    return std::move(r).toLower();
 }
 
 QSqlQuery TMysql::consultarCatalogo(const QString &sql, bool altaPrecisao)
 {
+    // The name as a literal (NomeBancoValido let it in) in one exchange: a prepared statement
+    // takes three and a close for a statement that runs once.
+    QString texto = sql;
+    texto.replace(USGDB_Schema, USGDB_Literal(m_schema));
     if (m_eventos.Comando) {
-        m_eventos.Comando(tcConsulta, sql);
+        m_eventos.Comando(tcConsulta, texto);
     }
     QSqlQuery q(m_connector->Db());
     q.setForwardOnly(true);
     if (altaPrecisao) {
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     }
-    if (!q.prepare(sql)) {
-        throw Exception(failureText(q.lastError()));
-    }
-    q.bindValue(USGDB_Schema, m_schema);
-    if (!q.exec()) {
+    if (!q.exec(texto)) {
         throw Exception(failureText(q.lastError()));
     }
     return q;
@@ -365,6 +382,7 @@ const QStringList &USGDB_Atributos()
 void TMysql::lerColunas()
 {
     m_atributos.clear();
+    m_valores.clear();
     m_colunasLidas = false;
     if (m_schema.isEmpty()) {
         return; // before CriarDB the catalogue shows nothing
@@ -376,13 +394,16 @@ void TMysql::lerColunas()
     // Decimals as the server prints them, as a check of its own would read them.
     QSqlQuery q = consultarCatalogo(sql, true);
     const int n = int(USGDB_Atributos().size());
+    // One list of every value, each column at its offset: no list per column to build and free.
+    const qsizetype linhas = q.size() > 0 ? q.size() : 0;
+    m_atributos.reserve(linhas);
+    m_valores.reserve(linhas * n);
     while (q.next()) {
-        QStringList valores;
-        valores.reserve(n);
+        const qsizetype inicio = m_valores.size();
         for (int i = 0; i < n; ++i) {
-            valores << q.value(2 + i).toString();
+            m_valores << q.value(2 + i).toString();
         }
-        m_atributos.insert(par(q.value(0).toString(), q.value(1).toString()), valores);
+        m_atributos.insert(par(q.value(0).toString(), q.value(1).toString()), inicio);
     }
     m_colunasLidas = true;
 }
@@ -394,8 +415,9 @@ void TMysql::lerTriggers()
     if (m_schema.isEmpty()) {
         return;
     }
-    const QString sql = QStringLiteral(
-        "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.`TRIGGERS` WHERE TRIGGER_SCHEMA = :schema");
+    // The same rows as by TRIGGER_SCHEMA, but the server opens this database's tables alone.
+    const QString sql = QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.`TRIGGERS` "
+                                       "WHERE EVENT_OBJECT_SCHEMA = :schema");
     QSqlQuery q = consultarCatalogo(sql);
     while (q.next()) {
         m_triggersLidas[q.value(0).toString().toLower()].insert(q.value(1).toString().toLower());
@@ -498,7 +520,7 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
             if (i < 0) {
                 return false;
             }
-            const QString filtro = it->at(i);
+            const QString filtro = m_valores.at(*it + i);
             bool entre = false;
             for (auto l = literal.globalMatch(m.captured(8)); l.hasNext() && !entre;) {
                 // The catalogue's texts compare without case.
@@ -520,7 +542,7 @@ bool TMysql::respostaDoCatalogo(const QString &sql, const QString &campo, QStrin
         if (a < 0) {
             return false;
         }
-        valor = it->at(a);
+        valor = m_valores.at(*it + a);
         return true;
     }
     m = tabela.match(sql);
@@ -593,9 +615,10 @@ void TMysql::RefreshTabelasCampos()
     }
     m_campos.clear();
     m_tabelas.clear();
+    m_campos.reserve(m_atributos.size());
     for (auto it = m_atributos.cbegin(); it != m_atributos.cend(); ++it) {
         m_campos.insert(it.key());
-        m_tabelas.insert(it.key().section(QLatin1Char('\n'), 0, 0));
+        m_tabelas.insert(it.key().left(it.key().indexOf(QLatin1Char('\n'))));
     }
 }
 
@@ -937,7 +960,13 @@ void TMysql::ExecutaExtras(const TExtras &extra)
         if (!extra.SQLConsulta.isEmpty()) {
             emMao = comSchema(extra.SQLConsulta.join(USGDB_Lf));
         }
-        if (!extra.SQLConsulta.isEmpty() && !respostaDoCatalogo(emMao, extra.CampoRetConsulta, valor)) {
+        // Two extras that ask the same with no statement run between them (the seeds of one
+        // table) get the same answer: it is asked once.
+        const QString chaveResposta = extra.CampoRetConsulta.toLower() + QLatin1Char('\n') + emMao;
+        const auto respondida = m_respostas.constFind(chaveResposta);
+        if (respondida != m_respostas.cend()) {
+            valor = *respondida;
+        } else if (!extra.SQLConsulta.isEmpty() && !respostaDoCatalogo(emMao, extra.CampoRetConsulta, valor)) {
             if (m_eventos.Comando) {
                 m_eventos.Comando(tcConsulta, emMao);
             }
@@ -957,6 +986,7 @@ void TMysql::ExecutaExtras(const TExtras &extra)
                 }
                 valor = q.value(i).toString();
             }
+            m_respostas.insert(chaveResposta, valor);
         }
         if (valor != extra.Igualdade) {
             return;
@@ -991,6 +1021,50 @@ void TMysql::ExecutaExtras(const TExtras &extra)
         }
         SaveToLogFolder(QStringLiteral("SQL_ExecutaExtras.txt"), emMao.split(USGDB_Lf));
         Exception::raiseWithPrefix(QStringLiteral("TMysql.ExecutaExtras:"), e.message());
+    }
+}
+
+void TMysql::AnteciparConsultas(const QList<const TExtras *> &extras)
+{
+    QStringList chaves;
+    QStringList colunas;
+    QSet<QString> vistas;
+    try {
+        for (const TExtras *e : extras) {
+            if (e->SQLConsulta.isEmpty() || e->CampoRetConsulta.isEmpty()) {
+                continue;
+            }
+            const QString sql = comSchema(e->SQLConsulta.join(USGDB_Lf));
+            const QString chave = e->CampoRetConsulta.toLower() + QLatin1Char('\n') + sql;
+            QString valor;
+            if (m_respostas.contains(chave) || vistas.contains(chave) ||
+                respostaDoCatalogo(sql, e->CampoRetConsulta, valor)) {
+                continue;
+            }
+            vistas.insert(chave);
+            chaves << chave;
+            colunas << QStringLiteral("(SELECT c.%1 FROM (\n%2\n) AS c LIMIT 1)")
+                           .arg(QuoteIdentifier(e->CampoRetConsulta), sql);
+        }
+    } catch (const Exception &) {
+        return; // the extra's own turn raises it with its name
+    }
+    if (chaves.size() < 2) {
+        return;
+    }
+    const QString texto = QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n"));
+    if (m_eventos.Comando) {
+        m_eventos.Comando(tcConsulta, texto);
+    }
+    QSqlQuery q(m_connector->Db());
+    q.setForwardOnly(true);
+    // As ExecutaExtras reads each check.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(texto) || !q.next()) {
+        return;
+    }
+    for (int i = 0; i < chaves.size(); ++i) {
+        m_respostas.insert(chaves[i], q.value(i).toString());
     }
 }
 
@@ -1045,6 +1119,7 @@ void TMysql::gravarSQLSync(const QString &sql)
 
 bool TMysql::controle(const QString &sql)
 {
+    m_respostas.clear(); // a ROLLBACK takes back what the checks saw
     QSqlQuery q(m_connector->Db());
     const bool ok = q.exec(sql);
     m_emTransacao = ok && sql.startsWith(QLatin1String("START"));

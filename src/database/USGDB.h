@@ -39,6 +39,9 @@ public:
     void CriarTabela(const TTabela &tabela) override;
     void CriarChaveEstrangeira(const TChaveEstrangeira &chave) override;
     void ExecutaExtras(const TExtras &extra) override;
+    // The checks that go to the server, as scalar subqueries of one statement; a check a
+    // statement may have changed is asked again, and when the statement fails each is asked alone.
+    void AnteciparConsultas(const QList<const TExtras *> &extras) override;
     void CriarIndice(const TIndice &indice) override;
     void CriaBackup() override;
     void Commit() override;
@@ -112,7 +115,7 @@ private:
     // A new table with its keys and indexes in one CREATE; false (nothing changed) when it has
     // none to take or the statement fails.
     bool criarTabelaCompleta(const TTabela &tabela, const QStringList &colunas);
-    // A catalogue statement of this schema (its :schema bound), said to the journal and run.
+    // A catalogue statement of this schema (its :schema given as a literal), said to the journal and run.
     QSqlQuery consultarCatalogo(const QString &sql, bool altaPrecisao = false);
     void lerCatalogo(const QString &sql, QSet<QString> &pares, QSet<QString> *tabelas);
     // The columns catalogue of the database, every attribute of every column, in one statement.
@@ -140,6 +143,10 @@ private:
     bool m_tabelaError = false;
     bool m_autoCommit = true;
     int m_esperaBloqueio = SegundosEsperaBloqueioPadrao;
+    int m_esperaAplicada = 0; // the waits the session has, 0 before any
+    // The answers of the extras' checks sent to the server, by field and text, until a
+    // statement runs.
+    QHash<QString, QString> m_respostas;
 
     QSet<QString> m_tabelas; // table names, lower case
     QSet<QString> m_campos;  // "table\ncolumn", lower case
@@ -148,7 +155,8 @@ private:
     QSet<QString> m_criadas; // tables created in this pass, lower case
     // The catalogue as read for the checks, until a statement may have changed it.
     bool m_colunasLidas = false;
-    QHash<QString, QStringList> m_atributos; // "table\ncolumn" -> its attributes as the read lists them
+    QHash<QString, qsizetype> m_atributos; // "table\ncolumn" -> where its attributes start in m_valores
+    QStringList m_valores;                 // the attributes of every column, as the read lists them
     bool m_triggersLidos = false;
     QHash<QString, QSet<QString>> m_triggersLidas; // trigger -> its tables, lower case
     bool m_indicesLidos = false;

@@ -345,6 +345,104 @@ TEST_F(UDefZUVOTest, DataFixesRunOnlyWhileTheTablesVersionDiffers)
     EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_CONTAS")), versao);
 }
 
+// The suffixes of the products read every product: asked only while the suffix table's version
+// record differs from the model, and then they fill what is missing.
+TEST_F(UDefZUVOTest, ProductSuffixesAreAskedOnlyWhileTheirVersionRecordDiffers)
+{
+    Migrar(schema);
+    Exec(QStringLiteral("SET @exec_trigger = 0"));
+    Exec(QStringLiteral("INSERT INTO `%1`.produtos (idProduto, nome) VALUES (1, 'RACAO GATO')").arg(schema));
+    Exec(QStringLiteral("DELETE FROM `%1`.produtos_sufixos").arg(schema));
+    Exec(QStringLiteral("SET @exec_trigger = NULL"));
+    const QString versao = Versao(schema, QStringLiteral("VERSAO_BD_PRODUTOS_SUFIXOS"));
+    ASSERT_FALSE(versao.isEmpty());
+    struct Caso
+    {
+        const char *nome;
+        QString versaoAntes;
+        bool perguntada;
+        bool comSufixos; // the product has its suffixes afterwards
+    };
+    const Caso casos[] = {
+        {"up to date", versao, false, false},
+        {"record behind", QString::number(versao.toInt() - 1), true, true},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        GravarVersao(schema, QStringLiteral("VERSAO_BD_PRODUTOS_SUFIXOS"), caso.versaoAntes);
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        def.Eventos().Backup = nullptr;
+        QStringList perguntas;
+        def.Eventos().Comando = [&perguntas](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcConsulta && sql.contains(QLatin1String("`produtos_sufixos`"))) {
+                perguntas << sql;
+            }
+        };
+        def.CriarBD();
+        EXPECT_EQ(!perguntas.isEmpty(), caso.perguntada) << perguntas.join(QStringLiteral("\n---\n")).toStdString();
+        // "GATO" gives GATO and ATO whatever the other texts give.
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.produtos_sufixos WHERE idProduto = 1 AND sufixo "
+                                       "IN ('GATO', 'ATO')")
+                            .arg(schema)),
+                  caso.comSufixos ? QStringLiteral("2") : QStringLiteral("0"));
+        EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_PRODUTOS_SUFIXOS")), versao);
+    }
+}
+
+// The seeds of the categories ask the same count twice: asked once when nothing runs between
+// them, asked again after the first seed wrote, so the second never inserts what the first did.
+TEST_F(UDefZUVOTest, SameCheckIsAskedOnceUntilAStatementRuns)
+{
+    Migrar(schema);
+    const auto contagens = [this] {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        def.Eventos().Backup = nullptr;
+        int n = 0;
+        def.Eventos().Comando = [&n](TTipoComando tipo, const QString &sql) {
+            if (tipo == tcConsulta && sql.contains(QLatin1String("COUNT(*) AS qtde FROM `")) &&
+                sql.contains(QLatin1String("`.`categorias`"))) {
+                ++n;
+            }
+        };
+        def.CriarBD();
+        return n;
+    };
+    struct Caso
+    {
+        const char *nome;
+        bool apagarGrupos;
+        int perguntas;
+    };
+    const Caso casos[] = {
+        {"up to date", false, 1},
+        {"categories emptied, groups kept", false, 2},
+        {"categories and groups emptied", true, 2},
+    };
+    bool primeiro = true;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (!primeiro) {
+            Exec(QStringLiteral("SET @exec_trigger = 0"));
+            Exec(QStringLiteral("UPDATE `%1`.grupo_produtos SET idCategoria = NULL").arg(schema));
+            if (caso.apagarGrupos) {
+                Exec(QStringLiteral("DELETE FROM `%1`.grupo_produtos").arg(schema));
+            }
+            Exec(QStringLiteral("DELETE FROM `%1`.categorias").arg(schema));
+            Exec(QStringLiteral("SET @exec_trigger = NULL"));
+        }
+        primeiro = false;
+        EXPECT_EQ(contagens(), caso.perguntas);
+        EXPECT_EQ(
+            Texto(QStringLiteral("SELECT GROUP_CONCAT(idCategoria, ' ', descricao) FROM `%1`.categorias").arg(schema)),
+            QStringLiteral("1 GERAL"));
+        EXPECT_EQ(
+            Texto(QStringLiteral("SELECT idCategoria FROM `%1`.grupo_produtos WHERE idgrupoProduto = 1").arg(schema)),
+            QStringLiteral("1"));
+    }
+}
+
 TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
 {
     Migrar(schema);
