@@ -192,7 +192,10 @@ void UCatalogoConfig_Gravar(TConexao &conexao, const TCfgChave &k, const QString
 
 } // namespace
 
-TCfgLote::TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves) : TConfigLote(conexao, linhas(chaves)) {}
+TCfgLote::TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves, TAninhado aninhado)
+    : TConfigLote(conexao, linhas(chaves), aninhado)
+{
+}
 
 QList<std::pair<QString, QString>> TCfgLote::linhas(std::initializer_list<TCfgChave> chaves)
 {

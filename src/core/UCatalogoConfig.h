@@ -364,7 +364,7 @@ struct TCfgChave
 class TCfgLote : public TConfigLote
 {
 public:
-    TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves);
+    TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves, TAninhado aninhado = LerDeNovo);
 
 private:
     static QList<std::pair<QString, QString>> linhas(std::initializer_list<TCfgChave> chaves);

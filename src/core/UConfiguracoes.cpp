@@ -77,7 +77,7 @@ struct TConfigLoteAcesso
     }
 };
 
-TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QString>> &chaves)
+TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QString>> &chaves, TAninhado aninhado)
     : m_conexao(&conexao), m_anterior(nullptr)
 {
     try {
@@ -91,7 +91,7 @@ TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QStri
             const QString g = grupo.toUpper();
             const QString c = chave.toUpper();
             const QString nome = UConfiguracoes_Nome(g, c);
-            if (m_valores.contains(nome)) {
+            if (m_valores.contains(nome) || (aninhado == DoLoteDeFora && TConfigLoteAcesso::Valor(conexao, nome))) {
                 continue;
             }
             m_valores.insert(nome, std::nullopt);

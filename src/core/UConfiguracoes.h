@@ -38,7 +38,10 @@ bool IsSecretConfig(const QString &grupo, const QString &chave);
 class TConfigLote
 {
 public:
-    TConfigLote(TConexao &conexao, const QList<std::pair<QString, QString>> &chaves);
+    // Whether a row that a batch around this one holds is read again (afresh) or answered from
+    // there (no exchange at all when every row is held around it).
+    enum TAninhado { LerDeNovo, DoLoteDeFora };
+    TConfigLote(TConexao &conexao, const QList<std::pair<QString, QString>> &chaves, TAninhado aninhado = LerDeNovo);
     ~TConfigLote();
     TConfigLote(const TConfigLote &) = delete;
     TConfigLote &operator=(const TConfigLote &) = delete;

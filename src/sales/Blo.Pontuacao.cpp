@@ -56,33 +56,37 @@ TReturnBoolean TPontuacaoBlo::gravar()
     return Registro()->IdPontuacao.Value() != 0 ? Update() : Insert();
 }
 
-TReturnBoolean TPontuacaoBlo::AddCredito(qint64 idVenda, qint32 idCliente, Currency Value)
+TReturnBoolean TPontuacaoBlo::AddCredito(qint64 idVenda, qint32 idCliente, Currency Value, bool vendaNova)
 {
-    // No unique index guards one row per sale: the sale's row, locked until the caller's commit
-    // or rollback, orders the select-then-write of two workstations.
-    travar(QStringLiteral("SELECT idVenda FROM vendas WHERE idVenda = ? FOR UPDATE"), idVenda);
     Registro()->Clear();
-    SelectByIdVenda(idVenda);
+    if (!vendaNova) {
+        // No unique index guards one row per sale: the sale's row, locked until the caller's
+        // commit or rollback, orders the select-then-write of two workstations.
+        travar(QStringLiteral("SELECT idVenda FROM vendas WHERE idVenda = ? FOR UPDATE"), idVenda);
+        SelectByIdVenda(idVenda);
+    }
 
     const Currency fatorLoja = BloPontuacao_Fator(GetConfig(
         QStringLiteral("CartaoFidelidade"), QStringLiteral("PontosPorValorPago"), QStringLiteral("1"), *Conector()));
     Currency valor = Value * fatorLoja;
     Currency fatorCliente;
+    QDate hj;
     {
+        // The customer's factor and the server's date in one exchange.
         QSqlQuery q(Conector()->Db());
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!q.exec(QStringLiteral("SELECT PontosPorValorPago FROM pessoas WHERE idPessoa = %1").arg(idCliente))) {
+        if (!q.exec(QStringLiteral("SELECT (SELECT PontosPorValorPago FROM pessoas WHERE idPessoa = %1), CURDATE()")
+                        .arg(idCliente)) ||
+            !q.next()) {
             throw Exception(QStringLiteral("TPontuacaoBlo.AddCredito:\r") + BLO::ErrorText(q));
         }
-        if (q.next()) {
-            fatorCliente = BloPontuacao_Fator(q.value(0));
-        }
+        fatorCliente = BloPontuacao_Fator(q.value(0));
+        hj = q.value(1).toDate();
     }
     valor = valor + Value * fatorCliente;
     const Currency arredondado = TCalculo::Arredondamento(valor, 0);
     const qint32 pontos = qint32(arredondado.raw() / Currency::Scale);
 
-    const QDate hj = hoje();
     TPontuacaoDto &r = *Registro();
     r.IdCliente.SetValue(idCliente);
     r.DtLancamento.SetValue(QDate(hj.year(), hj.month(), hj.daysInMonth()));

@@ -18,7 +18,9 @@ public:
     // Points for one sale: Value x (shop factor + customer factor), rounded by the ABNT rule to
     // whole points, dated the last day of the current month. The sale's row is locked first, so
     // two workstations crediting one sale leave one row. A second credit rewrites the row.
-    TReturnBoolean AddCredito(qint64 idVenda, qint32 idCliente, Currency Value);
+    // `vendaNova`: the sale was inserted by the caller's open transaction, so its row is locked
+    // by that insert and no workstation can have credited it yet: neither lock nor read is needed.
+    TReturnBoolean AddCredito(qint64 idVenda, qint32 idCliente, Currency Value, bool vendaNova = false);
     // Value points spent for the exchange movement, dated today; the movement's row is locked
     // first, and a second debit rewrites the row.
     TReturnBoolean AddDebito(qint64 idMovimentacao, qint32 idCliente, qint32 Value);

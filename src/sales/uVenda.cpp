@@ -1185,6 +1185,15 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
     r.Clear();
     TVendaDto &v = dados();
 
+    // The settings the finalisation reads (the movement's note fields, the cash accounts, the
+    // commission, the loyalty points), in one exchange; none that the close around it keeps.
+    const TCfgLote configuracoes(*fConector,
+                                 {Cfg::InfoGeral_infCplNFe, Cfg::NFCe_natOp, Cfg::NFCe_cfop,
+                                  Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
+                                  Cfg::InfoGeral_TipoComissao, Cfg::CartaoFidelidade_Ativado,
+                                  Cfg::CartaoFidelidade_PontosPorValorPago},
+                                 TCfgLote::DoLoteDeFora);
+
     // Two workstations (or two screens) over one stored sale: the first close wins, the other is
     // refused before it writes anything.
     const QString travada = fVendaBlo->TravarParaFinalizar();
@@ -1448,7 +1457,8 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
     const int idCliente = v.Cliente ? v.Cliente->Idpessoa() : 0;
     if (idCliente > 0 && CfgBool(*fConector, Cfg::CartaoFidelidade_Ativado)) {
         TPontuacaoBlo pontos(fConector);
-        const TReturnBoolean p = pontos.AddCredito(v.IdVenda, idCliente, v.GetTotal(true, true, true));
+        const TReturnBoolean p =
+            pontos.AddCredito(v.IdVenda, idCliente, v.GetTotal(true, true, true), fVendaInseridaAgora);
         if (p.HasError) {
             return p;
         }

@@ -416,7 +416,18 @@ TEstoque &TEstoque::GetInstance(QObject *AOwner, TConexao &Conector)
         uEstoque_estado::Conexao() = &Conector;
         TEstoque &e = *instancia;
         e.fAOwner = AOwner;
-        e.fModoVenda = TModoPreco(uEstoque_estado::InteiroOuZero(CfgText(Conector, Cfg::InfoGeral_ModoVenda)));
+        {
+            // What this caller's lookups read of the settings, in one exchange (none when a unit of
+            // work around the call already holds them).
+            const TCfgLote lote(Conector,
+                                {Cfg::InfoGeral_ModoVenda, Cfg::InfoGeral_idEstoquePadraoVenda,
+                                 Cfg::InfoGeral_idPrecoPadraoVenda, Cfg::InfoGeral_OtimizarListaProdutos},
+                                TCfgLote::DoLoteDeFora);
+            e.fModoVenda = TModoPreco(uEstoque_estado::InteiroOuZero(CfgText(Conector, Cfg::InfoGeral_ModoVenda)));
+            e.fEstoquePadrao = uEstoque_estado::InteiroOuZero(CfgText(Conector, Cfg::InfoGeral_idEstoquePadraoVenda));
+            e.fPrecoPadrao = CfgText(Conector, Cfg::InfoGeral_idPrecoPadraoVenda);
+            e.fListaEmBranco = CfgBool(Conector, Cfg::InfoGeral_OtimizarListaProdutos);
+        }
         e.fIdTabelaEstoque = -1;
         e.fIdTabelaPreco = -1;
         e.fIdOperacao = -1;
@@ -458,7 +469,7 @@ qint32 TEstoque::GetIdTabelaEstoque()
     if (fIdTabelaEstoque != -1) {
         return fIdTabelaEstoque;
     }
-    const int padrao = uEstoque_estado::InteiroOuZero(CfgText(Conexao(), Cfg::InfoGeral_idEstoquePadraoVenda));
+    const int padrao = fEstoquePadrao;
     if (padrao > 0) {
         return padrao;
     }
@@ -483,7 +494,7 @@ qint32 TEstoque::GegIdTabelaPreco()
             return fIdTabelaPreco;
         }
         if (fIdTabelaPreco == -1) {
-            const QString padrao = CfgText(Conexao(), Cfg::InfoGeral_idPrecoPadraoVenda);
+            const QString &padrao = fPrecoPadrao;
             const int tabela = uEstoque_estado::InteiroOuZero(padrao);
             if (tabela > 0) {
                 return tabela;
@@ -717,7 +728,7 @@ std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(TMontarSql montar, TSqlPr
         }
     }
     const TSqlProduto sql = montar(filtro);
-    const bool emBranco = CfgBool(Conexao(), Cfg::InfoGeral_OtimizarListaProdutos);
+    const bool emBranco = fListaEmBranco;
     bool copiado = false;
     auto copiar = [&](const TDataSet &ds) {
         uEstoque_copia::Copiar(uEstoque_copia::DoDataSet(ds), *produto);

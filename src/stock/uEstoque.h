@@ -116,8 +116,9 @@ public:
     TEstoque &operator=(const TEstoque &) = delete;
 
     // The one object, reset for a new caller: location, price table and document not chosen,
-    // no manufacture filter, the three flags off, ModoVenda read again from the settings;
-    // TipoVenda stays as the last caller left it. The lookups run on `Conector`.
+    // no manufacture filter, the three flags off, ModoVenda read again from the settings (with
+    // the default location and price table and the empty search list, which the caller's lookups
+    // use); TipoVenda stays as the last caller left it. The lookups run on `Conector`.
     static TEstoque &GetInstance(QObject *AOwner, TConexao &Conector);
     // Frees the object, ignoring any failure.
     static void DeleteInstance();
@@ -186,6 +187,10 @@ private:
     bool fRestaurante = false;
     bool fFracionados = false;
     bool fArredondar = false;
+    // The settings GetInstance read for this caller.
+    int fEstoquePadrao = 0;
+    QString fPrecoPadrao;
+    bool fListaEmBranco = false;
     // The lookup by code, kept prepared from one code to the next.
     std::unique_ptr<TConsultaPreparada> fDireta;
 };

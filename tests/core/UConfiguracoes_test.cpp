@@ -287,6 +287,42 @@ TEST_F(ConfigTest, ABatchAnswersItsRowsFromOneReadWhileItLives)
     }
 }
 
+TEST_F(ConfigTest, ABatchInsideAnotherMayTakeTheRowsHeldAroundIt)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'A', '1'), ('INFOGERAL', 'B', '1')"));
+    const auto ler = [this](const char *chave) {
+        return GetConfig(QStringLiteral("InfoGeral"), QString::fromUtf8(chave), QStringLiteral("d"), *conexao)
+            .toString();
+    };
+    struct Case
+    {
+        TConfigLote::TAninhado aninhado;
+        QString a; // held around it: changed by another workstation after the outer batch read it
+        QString b; // not held around it: changed the same way
+    };
+    const Case cases[] = {
+        {TConfigLote::LerDeNovo, QStringLiteral("2"), QStringLiteral("2")},
+        {TConfigLote::DoLoteDeFora, QStringLiteral("1"), QStringLiteral("2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.aninhado));
+        TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '1'"));
+        const TConfigLote fora(*conexao, {{QStringLiteral("InfoGeral"), QStringLiteral("A")}});
+        TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '2'"));
+        {
+            const TConfigLote dentro(*conexao,
+                                     {{QStringLiteral("InfoGeral"), QStringLiteral("A")},
+                                      {QStringLiteral("InfoGeral"), QStringLiteral("B")}},
+                                     c.aninhado);
+            EXPECT_EQ(ler("A"), c.a);
+            EXPECT_EQ(ler("B"), c.b);
+        }
+        EXPECT_EQ(ler("A"), QStringLiteral("1"));
+        EXPECT_EQ(ler("B"), QStringLiteral("2"));
+    }
+}
+
 TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
 {
     REQUIRE_TEST_DB();

@@ -1522,6 +1522,40 @@ TEST_F(VendaFinalizarTest, ServicesOnlyLoyaltyOffAndNoCustomer)
     }
 }
 
+// The settings a finalisation reads come in one exchange at its start: a change committed on
+// another workstation reaches the next finalisation.
+TEST_F(VendaFinalizarTest, ASettingChangedOnAnotherWorkstationReachesTheNextFinalisation)
+{
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("outra_vfinal"), schema);
+    const auto fator = [&outra](const QString &sql) {
+        QSqlQuery q(outra);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    };
+    struct Case
+    {
+        const char *fator;
+        int pontos; // of the 80.00 paid
+    };
+    const Case cases[] = {{"1", 80}, {"2", 160}, {"3", 240}, {"1", 80}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fator);
+        fator(QStringLiteral("REPLACE INTO configuracoes (grupo, chave, valor) VALUES ('CARTAOFIDELIDADE', "
+                             "'PONTOSPORVALORPAGO', '%1')")
+                  .arg(QLatin1String(c.fator)));
+        dm->ZConnection->Commit();
+        auto venda = Balcao();
+        const TReturnBoolean r = venda->PreFinalizar(TTipoEmissaoDocumento::dNaoFiscal);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        EXPECT_EQ(QStringList{QString::number(c.pontos)},
+                  Linhas(QStringLiteral("SELECT pontos FROM pontuacao_fidelidade WHERE idVenda = %1")
+                             .arg(venda->GetDados()->IdVenda)));
+        dm->ZConnection->Rollback();
+        ConfigurarFinal();
+    }
+    fator(
+        QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'CARTAOFIDELIDADE' AND chave = 'PONTOSPORVALORPAGO'"));
+}
+
 TEST_F(VendaFinalizarTest, AllItemsCancelledWriteNoDocument)
 {
     const int contas = Contar("contas");

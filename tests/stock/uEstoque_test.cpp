@@ -3,6 +3,7 @@
 // dialogs. No widget is created here.
 #include "EstoqueTeste.h"
 #include "core/Currency.h"
+#include "core/UCatalogoConfig.h"
 #include "core/UMensagens.h"
 #include "registries/uDtoPreco.h"
 #include "registries/uDtoProduto.h"
@@ -716,6 +717,57 @@ TEST_F(EstoqueObjetoTest, SaleModes)
                                                "Venda >> Modo de venda."));
     }
     EXPECT_EQ(x.GetEntrada(QStringLiteral("101"))->ID, 101);
+}
+
+// The settings a lookup reads come with GetInstance: a change on another workstation is seen by
+// the next caller; inside a unit of work that holds them (an item at the counter) they are
+// answered from it, read by nobody else.
+TEST_F(EstoqueObjetoTest, SettingsReadByEachCaller)
+{
+    struct Case
+    {
+        const char *modo;
+        const char *estoque;
+        const char *lista;
+        TModoPreco esperado;
+        qint64 local;
+        bool emBranco;
+    };
+    const Case cases[] = {
+        {"0", "1", "False", mvVarejo, 1, false},
+        {"2", "2", "True", mvAtacarejo, 2, true},
+        {"1", "1", "True", mvAtacado, 1, true},
+    };
+    const auto buscar = [this](const Case &c) {
+        TEstoque &e = Estoque();
+        EXPECT_EQ(e.ModoVenda(), c.esperado);
+        e.SetIdTabelaPreco(0);
+        EXPECT_EQ(e.GetSaida(QStringLiteral("101"))->IdEstoque, c.local);
+        dialogos->linhas = {-1};
+        EXPECT_EQ(e.GetSaida(QStringLiteral("0042"))->ID, 0);
+        EXPECT_EQ(dialogos->emBranco, c.emBranco);
+        e.SetModoVenda(mvVarejo);
+    };
+    const auto gravar = [this](const Case &c) {
+        Config("ModoVenda", QString::fromLatin1(c.modo));
+        Config("idEstoquePadraoVenda", QString::fromLatin1(c.estoque));
+        Config("OtimizarListaProdutos", QString::fromLatin1(c.lista));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.modo);
+        gravar(c);
+        buscar(c);
+    }
+    gravar(cases[0]);
+    {
+        const TCfgLote unidade(*conexao, {Cfg::InfoGeral_ModoVenda, Cfg::InfoGeral_idEstoquePadraoVenda,
+                                          Cfg::InfoGeral_idPrecoPadraoVenda, Cfg::InfoGeral_OtimizarListaProdutos});
+        gravar(cases[1]);
+        buscar(cases[0]);
+    }
+    buscar(cases[1]);
+    Segunda(QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'INFOGERAL' AND chave IN ('MODOVENDA', "
+                           "'IDESTOQUEPADRAOVENDA', 'OTIMIZARLISTAPRODUTOS')"));
 }
 
 TEST_F(EstoqueObjetoTest, KitExpansion)
