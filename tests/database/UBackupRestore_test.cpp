@@ -131,6 +131,16 @@ QStringList Conteudo(const QString &schema)
     return out;
 }
 
+// The restore's own accounts still granted a scratch database of `alvo`; none may be left behind.
+// Accounts of restores other test programs run at the same time on the server hold grants on
+// their own databases only.
+QStringList ContasDaRestauracao(const QString &alvo)
+{
+    return RowsOf(QStringLiteral("SELECT User FROM mysql.db WHERE User LIKE 'kelmora\\_rst%' "
+                                 "AND REPLACE(Db, '\\_', '_') LIKE CONCAT(?, '\\_rst%')"),
+                  alvo);
+}
+
 // The databases a restore uses beside its target; none may be left behind.
 QStringList Auxiliares(const QString &alvo)
 {
@@ -1120,8 +1130,11 @@ protected:
     }
     static QStringList Contas()
     {
+        // Without the restore accounts, which other test programs' restores create and drop
+        // meanwhile; this program's own are checked by ContasDaRestauracao.
         return Rows(QStringLiteral("SELECT CONCAT(User, '@', Host, ' ', COALESCE(Super_priv, ''), "
-                                   "COALESCE(File_priv, '')) FROM mysql.user ORDER BY 1"));
+                                   "COALESCE(File_priv, '')) FROM mysql.user "
+                                   "WHERE User NOT LIKE 'kelmora\\_rst%' ORDER BY 1"));
     }
     QByteArray Dump(const QByteArray &hostil) const
     {
@@ -1188,6 +1201,7 @@ TEST_F(HostileRestoreTest, EachReachingStatementIsRefusedAndNothingOutsideChange
                              .arg(db))
                         .isEmpty());
         EXPECT_TRUE(Auxiliares(db).isEmpty());
+        EXPECT_TRUE(ContasDaRestauracao(db).isEmpty());
     }
     EXPECT_EQ(ReadFile(QString::fromUtf8(arquivoEstacao)), QByteArray("SEGREDO-DA-ESTACAO\n"));
 }
@@ -1213,7 +1227,7 @@ TEST_F(HostileRestoreTest, TheDumpLoadsUnderAnAccountOfTheScratchDatabaseOnly)
     EXPECT_TRUE(partes[1].startsWith(db + QStringLiteral("_rst"))) << quem[0].toStdString();
     // Its only grant is the scratch database, its name's "_" escaped.
     EXPECT_EQ(partes[2], QString(partes[1]).replace(QLatin1Char('_'), QStringLiteral("\\_")));
-    EXPECT_TRUE(Rows(QStringLiteral("SELECT User FROM mysql.user WHERE User LIKE 'kelmora\\_rst%'")).isEmpty());
+    EXPECT_TRUE(ContasDaRestauracao(db).isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("SELECT nome FROM pets")), QStringList{QStringLiteral("Intruso")});
     EXPECT_TRUE(Auxiliares(db).isEmpty());
     TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS quem"));
