@@ -10,11 +10,12 @@
 #include "core/UUnidadeTrabalho.h"
 #include "core/uCustomField.h"
 
-#include <memory>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,6 +67,18 @@ struct TConfigLoteAcesso
             }
         }
         return nullptr;
+    }
+    // The row as just read from the table, for the batches of the connection that hold it.
+    static void Renovar(const TConexao &conexao, const QString &nome, const std::optional<QString> &valor)
+    {
+        for (TConfigLote *l = Atual(); l; l = l->m_anterior) {
+            if (l->m_conexao == &conexao) {
+                const auto it = l->m_valores.find(nome);
+                if (it != l->m_valores.end()) {
+                    it.value() = valor;
+                }
+            }
+        }
     }
     static void Esquecer(const TConexao &conexao, const QString &nome)
     {
@@ -207,8 +220,6 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
         }
         const QString g = grupo.toUpper();
         const QString c = chave.toUpper();
-        // A batch holding the row reads it again from here on.
-        TConfigLoteAcesso::Esquecer(conexao, UConfiguracoes_Nome(g, c));
         QString text = ConfigValueText(valor);
         if (IsSecretConfig(g, c) && !text.isEmpty()) {
             text = ProtectSecret(text, UConfiguracoes_Aad(g, c));
@@ -230,12 +241,17 @@ void SetConfig(const QString &grupo, const QString &chave, const QVariant &valor
                         atual.FieldByName(QStringLiteral("chave"))->AsString() == c;
             }
         }
+        const QString nome = UConfiguracoes_Nome(g, c);
         if (igual) {
+            // The row was just read: a batch holding it keeps what the table holds now.
+            TConfigLoteAcesso::Renovar(conexao, nome, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
             if (unidade) {
                 unidade->Confirmar();
             }
             return;
         }
+        // A batch holding the row reads it again from here on.
+        TConfigLoteAcesso::Esquecer(conexao, nome);
         // One statement, not a read then an insert: two workstations saving the same new setting
         // at once (or one whose transaction read the table before another saved it) both
         // succeed, the later text kept, instead of the second failing on the key.

@@ -163,9 +163,10 @@ QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChav
            QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
 }
 
-// Items inserted by one statement at most: a counter sale of up to twenty items goes in one
-// round trip, and the statements kept prepared stay few.
-constexpr qsizetype uBloMovimentacao_ItensPorInsert = 20;
+// Items inserted by one statement at most: a counter sale of up to fifty items goes in one
+// round trip, and the statements kept prepared (one per item count) stay well under the
+// session's limit.
+constexpr qsizetype uBloMovimentacao_ItensPorInsert = 50;
 
 template <class R, std::size_t N>
 void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
@@ -760,8 +761,9 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
 QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids) const
 {
     // One text for any sale, kept on the connection: a fixed number of keys a run (a counter
-    // sale's products in one), the last run's free places repeating its last key.
-    constexpr qsizetype porVez = 20;
+    // sale's products in one, as many as its items go in one insert), the last run's free places
+    // repeating its last key.
+    constexpr qsizetype porVez = uBloMovimentacao_ItensPorInsert;
     QStringList marcas;
     for (qsizetype i = 0; i < porVez; ++i) {
         marcas << QStringLiteral("?");

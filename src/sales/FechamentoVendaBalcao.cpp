@@ -47,10 +47,10 @@ constexpr int FechamentoVendaBalcao_Tentativas = 5;
 constexpr int FechamentoVendaBalcao_PausaMinimaMs = 20;
 constexpr int FechamentoVendaBalcao_PausaMaximaMs = 200;
 
-// The settings every close reads (the NFC-e checks, the store, the finish, the series' servers and
-// the printing step), kept for the connection's session on this thread: read in one exchange by
-// the first close of a session and answered from memory by the later ones. A change made on this
-// workstation (SetConfig) drops its row from them, so it is read again; one made on another
+// The settings every close reads (the window's register state, the close dialog's defaults, the
+// NFC-e checks, the store, the finish, the series' servers and the printing step), kept for the connection's session on
+// this thread: read in one exchange by the first close of a session and answered from memory by the later ones. A
+// change made on this workstation (SetConfig) drops its row from them, so it is read again; one made on another
 // workstation is seen from the next session (a reconnect, the next start). Null when the read
 // fails: each setting is then read on its own, as before.
 TCfgLote *FechamentoVendaBalcao_ConfiguracoesDaSessao(TConexao &conexao)
@@ -82,7 +82,8 @@ TCfgLote *FechamentoVendaBalcao_ConfiguracoesDaSessao(TConexao &conexao)
                          Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
                          Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
                          Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
-                         Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV});
+                         Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV, Cfg::InfoGeral_ControleDoCaixa,
+                         Cfg::vendas_clienteVendaBalcaoPadrao, Cfg::SAT_DeliveryVFPe});
         it->Id = id;
     } catch (const Exception &) {
         it->Id = 0;

@@ -321,9 +321,10 @@ QString uBloVenda_ForaDoLimite(const QHash<QString, uBloVenda_Limite> &limites, 
     return QString();
 }
 
-// Items inserted by one statement at most: a counter sale of up to twenty items goes in one
-// round trip, and the statements kept prepared stay few.
-constexpr qsizetype uBloVenda_ItensPorInsert = 20;
+// Items inserted by one statement at most: a counter sale of up to fifty items goes in one
+// round trip, and the statements kept prepared (one per item count) stay well under the
+// session's limit.
+constexpr qsizetype uBloVenda_ItensPorInsert = 50;
 
 // INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once (or taken
 // ahead, `reservadas`), and the values named ":<column>_<row>".

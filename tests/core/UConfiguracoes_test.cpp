@@ -323,6 +323,39 @@ TEST_F(ConfigTest, ABatchInsideAnotherMayTakeTheRowsHeldAroundIt)
     }
 }
 
+// A setting saved again with the text the table holds is not written; a batch holding it keeps
+// that text, as just read, instead of reading it again on every later call.
+TEST_F(ConfigTest, SavingTheStoredTextKeepsItInTheBatch)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO configuracoes VALUES ('VENDAS', 'A', '1'), ('VENDAS', 'B', '1')"));
+    const auto ler = [this](const char *chave) {
+        return GetConfig(QStringLiteral("vendas"), QString::fromUtf8(chave), QStringLiteral("d"), *conexao).toString();
+    };
+    struct Case
+    {
+        const char *chave;
+        QString gravado; // saved on this workstation while the table holds "2"
+        QString depois;  // read once another workstation wrote "4"
+    };
+    const Case cases[] = {
+        {"A", QStringLiteral("2"), QStringLiteral("2")}, // the table's own text: kept in the batch
+        {"B", QStringLiteral("3"), QStringLiteral("4")}, // a new text: written, read afresh
+    };
+    const TConfigLote lote(
+        *conexao, {{QStringLiteral("vendas"), QStringLiteral("A")}, {QStringLiteral("vendas"), QStringLiteral("B")}});
+    TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '2'"));
+    for (const Case &c : cases) {
+        EXPECT_EQ(ler(c.chave), QStringLiteral("1")) << c.chave;
+        SetConfig(QStringLiteral("vendas"), QString::fromUtf8(c.chave), c.gravado, true, *conexao);
+        EXPECT_EQ(ler(c.chave), c.gravado) << c.chave;
+    }
+    TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '4'"));
+    for (const Case &c : cases) {
+        EXPECT_EQ(ler(c.chave), c.depois) << c.chave;
+    }
+}
+
 TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
 {
     REQUIRE_TEST_DB();

@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
+#include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
@@ -1220,20 +1221,28 @@ void TfrmVendaBalcao::FinalizarVenda()
         d.Tipo = QStringLiteral("NOR");
     }
     {
-        QSqlQuery q(conexao().Db());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM tipo_pg")) || !q.next() || q.value(0).toInt() == 0) {
+        // The payment types' count and the operator's seller in one exchange, kept on the session.
+        bool tiposPg = false;
+        QVariant vendedor;
+        try {
+            QSqlQuery &q = ComandoPreparado(
+                conexao(), QStringLiteral("SELECT (SELECT COUNT(*) FROM tipo_pg), (SELECT p.idPessoa FROM "
+                                          "setores_por_operador s JOIN pessoas p ON (p.idPessoa = s.idPessoa) WHERE "
+                                          "p.tpVendedor = 'S' AND s.idOperador = ? LIMIT 1)"));
+            q.bindValue(0, IdOperadorLogado.toInt());
+            if (q.exec() && q.next()) {
+                tiposPg = q.value(0).toInt() > 0;
+                vendedor = q.value(1);
+            }
+        } catch (const Exception &) {
+        }
+        if (!tiposPg) {
             ShowMessageBox(QStringLiteral("Cadastre os tipos de Pgto. antes de finalizar a venda."), windowTitle(),
                            MsgFlags::Information);
             return;
         }
-    }
-    if (!d.Vendedor || d.Vendedor->Idpessoa() < 1) {
-        QSqlQuery q(conexao().Db());
-        q.prepare(QStringLiteral("SELECT p.idPessoa FROM setores_por_operador s JOIN pessoas p ON (p.idPessoa = "
-                                 "s.idPessoa) WHERE p.tpVendedor = 'S' AND s.idOperador = :op LIMIT 1"));
-        q.bindValue(QStringLiteral(":op"), IdOperadorLogado.toInt());
-        if (q.exec() && q.next()) {
-            fVenda->SetVendedor(q.value(0).toInt());
+        if ((!d.Vendedor || d.Vendedor->Idpessoa() < 1) && !vendedor.isNull()) {
+            fVenda->SetVendedor(vendedor.toInt());
         }
     }
     const bool sat = Configuracoes && Configuracoes->Sat()->EquipamentoSAT() != 0;

@@ -725,6 +725,56 @@ TEST_F(FechamentoVendaBalcaoTest, ANonFiscalSaleIsStoredFinishedWithItsDocuments
     EXPECT_FALSE(f->bVendaAberta);
 }
 
+// Before the dialog the close asks for the payment types and for the operator's seller: a shop
+// without payment types is told so and keeps the sale; the seller of the operator's sector goes on
+// the sale.
+TEST_F(FechamentoVendaBalcaoTest, TheOperatorsSellerGoesOnTheSaleAndPaymentTypesAreRequired)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("REPLACE INTO pessoas (idPessoa, razaoSocial, tpVendedor) VALUES (84, 'VENDEDORA LIA', 'S')"));
+    Exec(QStringLiteral("INSERT IGNORE INTO setores (idSetor, nome) VALUES (93, 'VENDAS')"));
+    Exec(QStringLiteral("REPLACE INTO setores_por_operador (idOperador, idSetor, idPessoa) VALUES (1, 93, 84)"));
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    struct Case
+    {
+        bool tiposPg;
+        int fechamentos;
+        int vendas;
+        QStringList mensagens; // the first shown, when any
+    };
+    const Case cases[] = {
+        {false, 0, 0, {QStringLiteral("Cadastre os tipos de Pgto. antes de finalizar a venda.")}},
+        {true, 1, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tiposPg);
+        if (!c.tiposPg) {
+            Exec(QStringLiteral("DELETE FROM tipo_pg"));
+        } else {
+            Exec(QStringLiteral("REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
+                                "('01', 'DINHEIRO', 'N', 0, 1), ('02', 'CREDITO', 'N', 0, 3)"));
+        }
+        if (f->ItensVenda()->rowCount() == 0) {
+            Entrar(f->edtLancamento, QStringLiteral("2*789"));
+        }
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes, MsgResult::No};
+        fechamentos = 0;
+        f->edtLancamento->setFocus();
+        QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+        EXPECT_EQ(fechamentos, c.fechamentos);
+        if (!c.mensagens.isEmpty()) {
+            EXPECT_EQ(Textos(), c.mensagens);
+            EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
+        }
+        EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), c.vendas)
+            << Textos().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE idVendedor = 84"), 1);
+    Exec(QStringLiteral("DELETE FROM setores_por_operador WHERE idOperador = 1 AND idSetor = 93"));
+}
+
 TEST_F(FechamentoVendaBalcaoTest, RefusalsBeforeTheDialogKeepTheSale)
 {
     REQUIRE_TEST_DB();
