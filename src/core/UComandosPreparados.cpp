@@ -490,6 +490,11 @@ QMutex &UComandosPreparados_Trava()
 
 } // namespace
 
+QString LiteralSql(const QVariant &valor)
+{
+    return UComandosPreparados_Literal(valor);
+}
+
 std::shared_ptr<QSqlQuery> NovaConsultaNoPrograma(const QSqlDatabase &db)
 {
     return std::make_shared<QSqlQuery>(new UComandosPreparados_Resultado(db, false));

@@ -11,6 +11,7 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+class QVariant;
 class TConexao;
 
 // A query on `db` whose prepare is made in the program, as the statements below: bound values go
@@ -33,5 +34,9 @@ QSqlQuery &ComandoPreparado(TConexao &conexao, const QString &sql);
 // statements): it stays usable after the connection drops it (a reconnect, past the number kept),
 // preparing itself again on the session it next runs on. Bind every value before each run.
 std::shared_ptr<QSqlQuery> ComandoPreparadoPartilhado(TConexao &conexao, const QString &sql);
+// A value as the server reads it in a statement's text, as the statements above write their
+// values in: NULL where the driver would send NULL, numbers as numbers, the rest quoted and
+// escaped (the session never runs with NO_BACKSLASH_ESCAPES).
+QString LiteralSql(const QVariant &valor);
 // Drops the statements of the connection's session: TConexao calls it when the session ends.
 void EsquecerComandosPreparados(const TConexao &conexao);

@@ -255,22 +255,12 @@ QString GetUUID(TConexao &)
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString ChaveLinhaSQL(const QString &tabela, qsizetype linha, qsizetype linhas, bool reservadas)
+QString ChaveLinhaSQL(const QString &tabela, qsizetype linha, qsizetype linhas)
 {
-    if (reservadas) {
-        return QStringLiteral(":chaveLinha_%1").arg(linha);
-    }
     if (linhas <= 1) {
         return QStringLiteral("getId(%1)").arg(FieldValues::SqlLiteral(tabela));
     }
     return QStringLiteral("getIdBloco(%1, %2)").arg(FieldValues::SqlLiteral(tabela)).arg(linha == 0 ? linhas : 0);
-}
-
-void LigarChavesLinhas(QSqlQuery &q, const QList<qint64> &chaves)
-{
-    for (qsizetype n = 0; n < chaves.size(); ++n) {
-        q.bindValue(QStringLiteral(":chaveLinha_%1").arg(n), chaves.at(n));
-    }
 }
 
 QStringList CodeListFromQuery(TConexao &conexao, const QString &sql, const QString &textField, const QString &firstItem,

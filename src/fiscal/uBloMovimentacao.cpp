@@ -36,6 +36,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <vector>
 #include <exception>
 #include <iterator>
 #include <type_traits>
@@ -140,32 +141,8 @@ template <class R, std::size_t N> QString uBloMovimentacao_Set(const uBloMovimen
     return partes.join(QStringLiteral(",\n"));
 }
 
-// INSERT INTO `tabela` of `linhas` rows: the key column first (the keys of all the rows taken at
-// once, or taken ahead: `reservadas`), then the columns, valued ":<column>_<row>".
-template <class R, std::size_t N>
-QString uBloMovimentacao_Insert(const QString &tabela, const QString &colunaChave,
-                                const uBloMovimentacao_Coluna<R> (&colunas)[N], qsizetype linhas,
-                                bool reservadas = false)
-{
-    QStringList nomes{colunaChave};
-    for (const auto &c : colunas) {
-        nomes << QLatin1String(c.nome);
-    }
-    QStringList valores;
-    for (qsizetype n = 0; n < linhas; ++n) {
-        QStringList v{ChaveLinhaSQL(tabela, n, linhas, reservadas)};
-        for (const auto &c : colunas) {
-            v << QStringLiteral(":%1_%2").arg(QLatin1String(c.nome)).arg(n);
-        }
-        valores << QLatin1Char('(') + v.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    return QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
-           QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
-}
-
 // Items inserted by one statement at most: a counter sale of up to fifty items goes in one
-// round trip, and the statements kept prepared (one per item count) stay well under the
-// session's limit.
+// round trip.
 constexpr qsizetype uBloMovimentacao_ItensPorInsert = 50;
 
 template <class R, std::size_t N>
@@ -174,17 +151,6 @@ void uBloMovimentacao_Ligar(QSqlQuery &q, const R &r, const uBloMovimentacao_Col
 {
     for (const auto &c : colunas) {
         q.bindValue(QLatin1Char(':') + QLatin1String(c.nome) + sufixo, uBloMovimentacao_Valor(r, c.membro));
-    }
-}
-
-// The same values by position from `primeiro` on (the markers of a row of a multi-row insert, in
-// the text's order): an item binds seventy values, and a name costs a text and a look-up each.
-template <class R, std::size_t N>
-void uBloMovimentacao_LigarEm(QSqlQuery &q, const R &r, const uBloMovimentacao_Coluna<R> (&colunas)[N],
-                              qsizetype primeiro)
-{
-    for (std::size_t k = 0; k < N; ++k) {
-        q.bindValue(int(primeiro + qsizetype(k)), uBloMovimentacao_Valor(r, colunas[k].membro));
     }
 }
 
@@ -366,20 +332,34 @@ const uBloMovimentacao_Coluna<uBloMovimentacao_I> uBloMovimentacao_Item[] = {
 };
 static_assert(std::size(uBloMovimentacao_Item) == 77);
 
-// The items' insert for `linhas` rows, made once per shape: every store of a sale asks for it.
-QString uBloMovimentacao_InsertItens(qsizetype linhas, bool reservadas)
+// INSERT INTO `tabela` of the rows, the key column first, their values written in: one plain
+// query whatever the count, so no count costs a text of markers, a prepare of its own on the
+// server or the binding of seventy values a row. The keys are those taken ahead (`chaves`),
+// else taken by the rows in their order.
+template <class R, std::size_t N>
+QString uBloMovimentacao_TextoInsert(const QString &tabela, const QString &colunaChave,
+                                     const uBloMovimentacao_Coluna<R> (&colunas)[N], const QList<const R *> &linhas,
+                                     const QList<qint64> &chaves)
 {
-    static QMutex guarda;
-    static QHash<qsizetype, QString> textos;
-    const qsizetype chave = linhas * 2 + (reservadas ? 1 : 0);
-    const QMutexLocker trava(&guarda);
-    auto it = textos.find(chave);
-    if (it == textos.end()) {
-        it = textos.insert(chave, uBloMovimentacao_Insert(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"),
-                                                          uBloMovimentacao_Item, linhas, reservadas));
+    QStringList nomes{colunaChave};
+    for (const auto &c : colunas) {
+        nomes << QLatin1String(c.nome);
     }
-    return *it;
+    QString t = QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
+                QStringLiteral(")\nVALUES\n");
+    t.reserve(t.size() + linhas.size() * qsizetype(N) * 6);
+    for (qsizetype n = 0; n < linhas.size(); ++n) {
+        t += n ? QStringLiteral(",\n(") : QStringLiteral("(");
+        t += chaves.isEmpty() ? ChaveLinhaSQL(tabela, n, linhas.size()) : QString::number(chaves.at(n));
+        for (const auto &c : colunas) {
+            t += QStringLiteral(", ");
+            t += LiteralSql(uBloMovimentacao_Valor(*linhas.at(n), c.membro));
+        }
+        t += QLatin1Char(')');
+    }
+    return t;
 }
+
 
 // The series a session's notes numbered at the end of their store take (AIDF, kind, id, series),
 // by kind: found with its checks by the first such store of the session and kept for the next
@@ -733,12 +713,17 @@ TReturnBoolean TMovimentacaoBlo::SetVenda(const TVendaDto *venda, TTipoNota tipo
 QString TMovimentacaoBlo::ColunasProduto() const
 {
     const std::optional<TTipoNota> tipo = Tipo();
-    const bool cupom = tipo == tnNFCe || tipo == tnCFe;
+    return ColunasProduto(tipo == tnNFCe || tipo == tnCFe);
+}
+
+QString TMovimentacaoBlo::ColunasProduto(bool cupom, const QString &extras)
+{
     return QStringLiteral("SELECT idProduto, cstICMS, origem, cstPIS, cstCOFINS, cstIPI, pRedICMS, pICMS, "
                           "pAgrICMSST, pRedICMSST,\n  pICMSST, pPIS, pCOFINS, pIPI, comb_cProdANP, comb_CODIF") +
            (cupom ? QStringLiteral(", codCFOP") : QString()) +
            QStringLiteral(",\n  EXISTS (SELECT 1 FROM composicao c WHERE c.idComposto = produtos.idProduto) AS "
-                          "temComposicao\nFROM produtos\n");
+                          "temComposicao") +
+           extras + QStringLiteral("\nFROM produtos\n");
 }
 
 TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
@@ -758,7 +743,8 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
     return AddItem(item, &produto);
 }
 
-QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids) const
+QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerColunasProdutos(TConexao &conexao, const QString &colunas,
+                                                                const QList<qint64> &ids, const QVariantList &antes)
 {
     // One text for any sale, kept on the connection: a fixed number of keys a run (a counter
     // sale's products in one, as many as its items go in one insert), the last run's free places
@@ -768,35 +754,103 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids
     for (qsizetype i = 0; i < porVez; ++i) {
         marcas << QStringLiteral("?");
     }
-    const QString sql =
-        ColunasProduto() + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString sql = colunas + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
     QHash<qint64, QSqlRecord> r;
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
         const QList<qint64> parte = ids.mid(inicio, porVez);
-        QSqlQuery &q = ComandoPreparado(*fConector, sql);
+        QSqlQuery &q = ComandoPreparado(conexao, sql);
+        int marca = 0;
+        for (const QVariant &v : antes) {
+            q.bindValue(marca++, v);
+        }
         for (qsizetype i = 0; i < porVez; ++i) {
-            q.bindValue(int(i), P::Inteiro(parte[std::min(i, parte.size() - 1)]));
+            q.bindValue(marca++, P::Inteiro(parte[std::min(i, parte.size() - 1)]));
         }
         P::Executar(q);
         // The columns once per run, each row's values into a copy of them: the driver's own
         // record of a row costs far more than the row.
-        const QSqlRecord colunas = q.record();
-        const int composicao = colunas.indexOf(QStringLiteral("temComposicao"));
+        const QSqlRecord linhas = q.record();
         while (q.next()) {
-            const qint64 id = P::LerInteiro(q.value(0));
-            QSqlRecord linha = colunas;
+            QSqlRecord linha = linhas;
             for (int c = 0; c < linha.count(); ++c) {
                 linha.setValue(c, q.value(c));
             }
-            r.insert(id, linha);
-            if (q.value(composicao).toInt() == 0) {
-                fSemComposicao.insert(id);
-            } else {
-                fSemComposicao.remove(id);
-            }
+            r.insert(P::LerInteiro(q.value(0)), linha);
         }
     }
     return r;
+}
+
+QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids) const
+{
+    const std::optional<TTipoNota> tipo = Tipo();
+    QHash<qint64, QSqlRecord> r;
+    const TProdutosDaNota *lidos =
+        tipo == tnNFCe || tipo == tnCFe ? TProdutosDaNota::Para(*fConector, ids) : nullptr;
+    if (lidos) {
+        for (const qint64 id : ids) {
+            const auto it = lidos->Produtos().constFind(id);
+            if (it != lidos->Produtos().constEnd()) {
+                r.insert(id, *it);
+            }
+        }
+    } else {
+        r = LerColunasProdutos(*fConector, ColunasProduto(), ids, {});
+    }
+    for (auto it = r.cbegin(); it != r.cend(); ++it) {
+        if (it->value(QStringLiteral("temComposicao")).toInt() == 0) {
+            fSemComposicao.insert(it.key());
+        } else {
+            fSemComposicao.remove(it.key());
+        }
+    }
+    return r;
+}
+
+namespace {
+
+// The read-aheads alive on this thread, the newest last.
+thread_local std::vector<const TProdutosDaNota *> uBloMovimentacao_Lidos;
+
+} // namespace
+
+TProdutosDaNota::TProdutosDaNota(TConexao &conexao, const QList<qint64> &ids, int idNatOp)
+    : fConexao(&conexao), fPedidos(ids), fIdNatOp(idNatOp)
+{
+    if (!ids.isEmpty()) {
+        fProdutos = TMovimentacaoBlo::LerColunasProdutos(
+            conexao,
+            TMovimentacaoBlo::ColunasProduto(
+                true, QStringLiteral(", nome, EXISTS (SELECT 1 FROM nat_op WHERE idNatOp = ?) AS natOpCadastrada")),
+            ids, {QVariant(qint64(idNatOp))});
+        // The nature of operation is asked in every row; with no product found it stays unknown.
+        if (!fProdutos.isEmpty()) {
+            fNatOp = fProdutos.cbegin()->value(QStringLiteral("natOpCadastrada")).toInt() != 0;
+        }
+    }
+    uBloMovimentacao_Lidos.push_back(this);
+}
+
+TProdutosDaNota::~TProdutosDaNota()
+{
+    const auto it = std::find(uBloMovimentacao_Lidos.begin(), uBloMovimentacao_Lidos.end(), this);
+    if (it != uBloMovimentacao_Lidos.end()) {
+        uBloMovimentacao_Lidos.erase(it);
+    }
+}
+
+const TProdutosDaNota *TProdutosDaNota::Para(const TConexao &conexao, const QList<qint64> &ids)
+{
+    for (auto it = uBloMovimentacao_Lidos.rbegin(); it != uBloMovimentacao_Lidos.rend(); ++it) {
+        const TProdutosDaNota *l = *it;
+        if (l->fConexao != &conexao) {
+            continue;
+        }
+        const bool cobre = std::all_of(ids.cbegin(), ids.cend(), [l](qint64 id) { return l->fPedidos.contains(id); });
+        return cobre ? l : nullptr;
+    }
+    return nullptr;
 }
 
 TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item, const QSqlRecord *produto)
@@ -1120,16 +1174,15 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         for (qsizetype inicio = 0; inicio < m.Itens.Count(); inicio += uBloMovimentacao_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloMovimentacao_ItensPorInsert, m.Itens.Count() - inicio);
             const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens"), linhas);
-            QSqlQuery &qi = ComandoPreparado(*fConector, uBloMovimentacao_InsertItens(linhas, !chaves.isEmpty()));
-            // Each row's markers: its key when the keys are reserved, then the columns.
-            const qsizetype porLinha = qsizetype(std::size(uBloMovimentacao_Item)) + (chaves.isEmpty() ? 0 : 1);
+            QList<const TItemMovimentacaoDto *> parte;
             for (qsizetype n = 0; n < linhas; ++n) {
                 TItemMovimentacaoDto *i = m.Itens[inicio + n];
                 i->IdMovimentacao = m.IdMovimentacao;
-                uBloMovimentacao_LigarEm(qi, *i, uBloMovimentacao_Item, n * porLinha + (chaves.isEmpty() ? 0 : 1));
+                parte << i;
             }
-            LigarChavesLinhas(qi, chaves);
-            P::Executar(qi);
+            P::ExecutarTexto(*fConector, uBloMovimentacao_TextoInsert(QStringLiteral("itens"),
+                                                                      QStringLiteral("idMovimentacaoItem"),
+                                                                      uBloMovimentacao_Item, parte, chaves));
         }
 
         // Referenced documents are rare: prepared only when there are some.

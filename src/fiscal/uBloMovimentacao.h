@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,36 @@
 class TConexao;
 
 namespace uBloMovimentacao {
+
+// The tax columns of the products of an NFC-e read ahead, before its store writes anything,
+// together with whether the nature of operation `idNatOp` exists, in one exchange: the close's
+// NFC-e checks take what they need from it, and the movement built from the sale moments later
+// takes its products' columns from here instead of asking again. Lives for one close on one
+// connection and this thread; the movement asks for it by its connection. Raises Exception when
+// the read fails.
+class TProdutosDaNota
+{
+public:
+    TProdutosDaNota(TConexao &conexao, const QList<qint64> &ids, int idNatOp);
+    ~TProdutosDaNota();
+    TProdutosDaNota(const TProdutosDaNota &) = delete;
+    TProdutosDaNota &operator=(const TProdutosDaNota &) = delete;
+
+    // By key; a key without a product is missing. Each record also holds the product's "nome".
+    const QHash<qint64, QSqlRecord> &Produtos() const { return fProdutos; }
+    // Whether the nature of operation exists; none when no product was read (nothing asked).
+    std::optional<bool> NatOpCadastrada() const { return fNatOp; }
+    int IdNatOp() const { return fIdNatOp; }
+    // The one alive for `conexao` on this thread, covering every key of `ids`; null when none.
+    static const TProdutosDaNota *Para(const TConexao &conexao, const QList<qint64> &ids);
+
+private:
+    const TConexao *fConexao;
+    QHash<qint64, QSqlRecord> fProdutos;
+    QList<qint64> fPedidos;
+    int fIdNatOp;
+    std::optional<bool> fNatOp;
+};
 
 class TMovimentacaoBlo
 {
@@ -128,8 +159,17 @@ private:
     qint64 subirSerie();
     // The select list and table of the products' tax columns for Registro's kind of note.
     QString ColunasProduto() const;
+    // The select list and table of the products' tax columns, the CFOP among them for a coupon
+    // (NFC-e, CF-e), and `extras` after them.
+    static QString ColunasProduto(bool cupom, const QString &extras = QString());
+    friend class TProdutosDaNota;
     // Those columns of the products of the keys, by key; a key without a product is missing.
+    // Taken from the close's read-ahead (TProdutosDaNota) when one covers them.
     QHash<qint64, QSqlRecord> LerProdutos(const QList<qint64> &ids) const;
+    // The rows of `colunas` (a select list and its table) for the keys, by key; `antes`: the
+    // values of the markers in the select list.
+    static QHash<qint64, QSqlRecord> LerColunasProdutos(TConexao &conexao, const QString &colunas,
+                                                        const QList<qint64> &ids, const QVariantList &antes);
     // AddItem with its product's columns already read; null when there is no such product.
     TReturnInteger AddItem(TItemMovimentacaoDto *item, const QSqlRecord *produto);
 

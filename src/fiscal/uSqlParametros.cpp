@@ -34,6 +34,14 @@ void Executar(QSqlQuery &q)
     }
 }
 
+void ExecutarTexto(TConexao &conexao, const QString &sql)
+{
+    QSqlQuery q(conexao.Db());
+    if (!q.exec(sql)) {
+        throw EDatabaseError(BLO::ErrorText(q));
+    }
+}
+
 void Executar(QSqlQuery &q, const QString &sql)
 {
     Preparar(q, sql);

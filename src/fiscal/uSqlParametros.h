@@ -33,6 +33,9 @@ void Preparar(QSqlQuery &q, const QString &sql);
 void Executar(QSqlQuery &q);
 // Prepares and runs a statement without parameters.
 void Executar(QSqlQuery &q, const QString &sql);
+// Runs `sql`, a statement with its values written in (LiteralSql), as one plain query on the
+// connection: no prepare; raises EDatabaseError with the server's message.
+void ExecutarTexto(TConexao &conexao, const QString &sql);
 // The next key of `tabela` from the database function getId; EDatabaseError when it gives none.
 qint64 NovoId(TConexao &conexao, const QString &tabela);
 

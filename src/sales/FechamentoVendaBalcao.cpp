@@ -82,6 +82,7 @@ TCfgLote *FechamentoVendaBalcao_ConfiguracoesDaSessao(TConexao &conexao)
                          Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
                          Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
                          Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
+                         Cfg::CartaoFidelidade_PontosPorValorPago,
                          Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV, Cfg::InfoGeral_ControleDoCaixa,
                          Cfg::vendas_clienteVendaBalcaoPadrao, Cfg::SAT_DeliveryVFPe});
         it->Id = id;
@@ -406,6 +407,9 @@ TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe
                                         bool comEmissor)
 {
     FechamentoVendaBalcao_ConfiguracoesDaSessao(fConexao);
+    // The NFC-e's products with their tax columns and the nature of operation, read once for
+    // the checks below and the movement the store builds.
+    std::optional<uBloMovimentacao::TProdutosDaNota> lidos;
     if (tipo == TTipoEmissaoDocumento::NFCe) {
         // Everything a first NFC-e still lacks, in one message, before the emitter stops at the
         // first of them. A stored sale that holds its CF-e is finished with it, and a partial
@@ -418,6 +422,7 @@ TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe
                     produtos << i->IdProduto;
                 }
             }
+            lidos.emplace(fConexao, produtos, CfgInt(fConexao, Cfg::NFCe_natOp));
             const QString falta =
                 PrerequisitosNFCe::Mensagem(PrerequisitosNFCe::Pendencias(fConexao, Empresa, produtos));
             if (!falta.isEmpty() && !fVenda.PagamentoParcial) {

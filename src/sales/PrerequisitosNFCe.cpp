@@ -4,6 +4,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QFileInfo>
@@ -73,7 +74,26 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
     bool natOpCadastrada = false;
     bool natOpLida = natOp <= 0;
     QStringList sem;
-    if (produtos && !produtos->isEmpty()) {
+    // The close's read-ahead of the sale's products already holds their CFOP and the nature of
+    // operation: no exchange of its own.
+    const uBloMovimentacao::TProdutosDaNota *lidos =
+        produtos && !produtos->isEmpty() ? uBloMovimentacao::TProdutosDaNota::Para(conexao, *produtos) : nullptr;
+    if (lidos && (!lidos->NatOpCadastrada() || lidos->IdNatOp() != natOp)) {
+        lidos = nullptr;
+    }
+    if (lidos) {
+        natOpCadastrada = natOp > 0 && *lidos->NatOpCadastrada();
+        natOpLida = true;
+        QList<qint64> ids = *produtos;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (const qint64 id : ids) {
+            const auto it = lidos->Produtos().constFind(id);
+            if (it != lidos->Produtos().constEnd() && it->value(QStringLiteral("codCFOP")).toString().trimmed().isEmpty()) {
+                sem << QString::number(id) + QStringLiteral(" - ") + it->value(QStringLiteral("nome")).toString().trimmed();
+            }
+        }
+    } else if (produtos && !produtos->isEmpty()) {
         // A statement of one shape for any sale, kept on the connection: a fixed number of keys a
         // run, the last run's free places repeating its last key; the first run also asks for the
         // nature of operation (its first row), so a counter close asks once.

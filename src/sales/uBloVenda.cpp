@@ -181,24 +181,6 @@ void uBloVenda_ParametrosItem(QSqlQuery &q, const TItemVendaDto &i, qint64 idVen
     }
 }
 
-// The same values by position, for row `linha` of the multi-row insert of uBloVenda_InsertItens
-// (its markers in the text's order: the row's key when the keys are reserved, then the columns):
-// a sale's items bind hundreds of values, and a name costs a text and a look-up each.
-void uBloVenda_ParametrosLinha(QSqlQuery &q, const TItemVendaDto &i, qint64 idVenda, qsizetype linha, bool reservadas)
-{
-    constexpr qsizetype colunas = qsizetype(std::size(uBloVenda_ColunasItem));
-    const qsizetype primeiro = linha * (colunas + (reservadas ? 1 : 0)) + (reservadas ? 1 : 0);
-    qsizetype k = 0;
-    for (const auto &[coluna, valor] : uBloVenda_ValoresItem(i, idVenda)) {
-        if (k < colunas && qstrcmp(coluna, uBloVenda_ColunasItem[k]) == 0) {
-            q.bindValue(int(primeiro + k), valor);
-        } else {
-            q.bindValue(QLatin1Char(':') + QLatin1String(coluna) + QStringLiteral("_%1").arg(linha), valor);
-        }
-        ++k;
-    }
-}
-
 // What a column of the installed table holds: the whole digits and decimals of a DECIMAL, or
 // the characters (and bytes) of a text.
 struct uBloVenda_Limite
@@ -270,11 +252,23 @@ QHash<QString, uBloVenda_Limite> uBloVenda_LimitesLidos(QSqlQuery &q, const QStr
 
 // A value the table cannot hold, told in the cashier's words before the server is asked, so
 // that its own text ("Data too long", "Out of range") never reaches the screen; empty when all fit.
+// A column's name as the limits are filed by, lower case, made once per name: the check runs for
+// every column of every item of every sale.
+const QString &uBloVenda_NomeDoLimite(const char *coluna)
+{
+    static thread_local QHash<const char *, QString> nomes;
+    auto it = nomes.constFind(coluna);
+    if (it == nomes.constEnd()) {
+        it = nomes.insert(coluna, QString::fromLatin1(coluna).toLower());
+    }
+    return *it;
+}
+
 QString uBloVenda_ForaDoLimite(const QHash<QString, uBloVenda_Limite> &limites, const uBloVenda_Valores &valores,
                                const QString &onde)
 {
     for (const auto &[coluna, valor] : valores) {
-        const auto it = limites.constFind(QString::fromLatin1(coluna).toLower());
+        const auto it = limites.constFind(uBloVenda_NomeDoLimite(coluna));
         if (it == limites.constEnd() || valor.isNull()) {
             continue;
         }
@@ -322,42 +316,44 @@ QString uBloVenda_ForaDoLimite(const QHash<QString, uBloVenda_Limite> &limites, 
 }
 
 // Items inserted by one statement at most: a counter sale of up to fifty items goes in one
-// round trip, and the statements kept prepared (one per item count) stay well under the
-// session's limit.
+// round trip.
 constexpr qsizetype uBloVenda_ItensPorInsert = 50;
 
-// INSERT INTO itens_vendas of `linhas` rows, the keys of all of them taken at once (or taken
-// ahead, `reservadas`), and the values named ":<column>_<row>".
-QString uBloVenda_MontarInsertItens(qsizetype linhas, bool reservadas)
+// INSERT INTO itens_vendas of the items, their values written in: one plain query whatever the
+// count, so no count costs a text of markers, a prepare of its own on the server or the binding
+// of hundreds of values. The keys are those taken ahead (`chaves`), else taken by the rows in
+// their order.
+QString uBloVenda_TextoInsertItens(const QList<const TItemVendaDto *> &itens, qint64 idVenda,
+                                   const QList<qint64> &chaves)
 {
-    QStringList colunas{QStringLiteral("idVendaItem")};
-    for (const char *c : uBloVenda_ColunasItem) {
-        colunas << QLatin1String(c);
-    }
-    QStringList valores;
-    for (qsizetype n = 0; n < linhas; ++n) {
-        QStringList v{ChaveLinhaSQL(QStringLiteral("itens_vendas"), n, linhas, reservadas)};
+    constexpr qsizetype colunas = qsizetype(std::size(uBloVenda_ColunasItem));
+    static const QString cabecalho = [] {
+        QStringList nomes{QStringLiteral("idVendaItem")};
         for (const char *c : uBloVenda_ColunasItem) {
-            v << QStringLiteral(":%1_%2").arg(QLatin1String(c)).arg(n);
+            nomes << QLatin1String(c);
         }
-        valores << QLatin1Char('(') + v.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO itens_vendas (") + nomes.join(QStringLiteral(", ")) +
+               QStringLiteral(")\nVALUES\n");
+    }();
+    const qsizetype linhas = itens.size();
+    QString t = cabecalho;
+    t.reserve(cabecalho.size() + linhas * 320);
+    for (qsizetype n = 0; n < linhas; ++n) {
+        t += n ? QStringLiteral(",\n(") : QStringLiteral("(");
+        t += chaves.isEmpty() ? ChaveLinhaSQL(QStringLiteral("itens_vendas"), n, linhas)
+                              : QString::number(chaves.at(n));
+        qsizetype k = 0;
+        for (const auto &[coluna, valor] : uBloVenda_ValoresItem(*itens.at(n), idVenda)) {
+            if (k >= colunas || qstrcmp(coluna, uBloVenda_ColunasItem[k]) != 0) {
+                throw EDatabaseError(QStringLiteral("Os valores do item não seguem as colunas da tabela itens_vendas."));
+            }
+            t += QStringLiteral(", ");
+            t += LiteralSql(valor);
+            ++k;
+        }
+        t += QLatin1Char(')');
     }
-    return QStringLiteral("INSERT INTO itens_vendas (") + colunas.join(QStringLiteral(", ")) +
-           QStringLiteral(")\nVALUES\n") + valores.join(QStringLiteral(",\n"));
-}
-
-// The text for `linhas` rows, made once per shape: a close of every sale asks for it again.
-QString uBloVenda_InsertItens(qsizetype linhas, bool reservadas)
-{
-    static QMutex guarda;
-    static QHash<qsizetype, QString> textos;
-    const qsizetype chave = linhas * 2 + (reservadas ? 1 : 0);
-    const QMutexLocker trava(&guarda);
-    auto it = textos.find(chave);
-    if (it == textos.end()) {
-        it = textos.insert(chave, uBloVenda_MontarInsertItens(linhas, reservadas));
-    }
-    return *it;
+    return t;
 }
 
 // The item numbers stored for the sale, in order.
@@ -540,9 +536,9 @@ TReturnBoolean TVendaBlo::Gravar()
             uBloVenda_ListaSet(uBloVenda_ColunasItem, qsizetype(std::size(uBloVenda_ColunasItem)));
         static const QString sqlUpdate = QStringLiteral("UPDATE itens_vendas\nSET\n") + listaItem +
                                          QStringLiteral("\nWHERE idVenda = :idVendaChave AND idItem = :idItemChave");
-        // The statements stay prepared on the connection: a stored item is updated on its own,
-        // the new ones go in, in item order, a few rows a statement (each row takes its key from
-        // getId in that order, and the triggers run row by row as for single inserts).
+        // A stored item is updated on its own, by a statement kept on the connection; the new
+        // ones go in, in item order, a few rows a statement written as text (each row takes its
+        // key in that order, and the triggers run row by row as for single inserts).
         QList<const TItemVendaDto *> novos;
         for (TItemVendaDto *item : v.Itens) {
             item->IdVenda = v.IdVenda;
@@ -560,12 +556,7 @@ TReturnBoolean TVendaBlo::Gravar()
         for (qsizetype inicio = 0; inicio < novos.size(); inicio += uBloVenda_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloVenda_ItensPorInsert, novos.size() - inicio);
             const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens_vendas"), linhas);
-            QSqlQuery &q = ComandoPreparado(*fConector, uBloVenda_InsertItens(linhas, !chaves.isEmpty()));
-            for (qsizetype n = 0; n < linhas; ++n) {
-                uBloVenda_ParametrosLinha(q, *novos[inicio + n], v.IdVenda, n, !chaves.isEmpty());
-            }
-            LigarChavesLinhas(q, chaves);
-            P::Executar(q);
+            P::ExecutarTexto(*fConector, uBloVenda_TextoInsertItens(novos.mid(inicio, linhas), v.IdVenda, chaves));
         }
         r.HasError = false;
         r.Value = true;

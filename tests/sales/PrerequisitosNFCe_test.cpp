@@ -2,9 +2,11 @@
 // every missing item at once (the emitter never chosen, the certificate, the CSC and its id, the
 // environment, the nature of operation, the products without the NFC-e CFOP), each one set clears
 // its own line, and a shop with everything passes; the same list without a sale counts the
-// active products still lacking the CFOP.
+// active products still lacking the CFOP. At the counter the close reads the products ahead: the
+// list is the same.
 #include "../fiscal/NumeracaoTeste.h"
 #include "core/UCatalogoConfig.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "sales/PrerequisitosNFCe.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -50,9 +52,14 @@ protected:
         empresa.Ambiente = 2;
     }
 
+    // Asked as the counter asks, with the close's read-ahead of the products and the nature of
+    // operation alive, the list is the same as asked on its own.
     QStringList Pendencias(const QList<qint64> &produtos = {3})
     {
-        return PrerequisitosNFCe::Pendencias(*conexao, empresa, produtos);
+        const QStringList sozinha = PrerequisitosNFCe::Pendencias(*conexao, empresa, produtos);
+        const uBloMovimentacao::TProdutosDaNota lidos(*conexao, produtos, CfgInt(*conexao, Cfg::NFCe_natOp));
+        EXPECT_EQ(sozinha, PrerequisitosNFCe::Pendencias(*conexao, empresa, produtos));
+        return sozinha;
     }
 
     TEmpresa empresa;

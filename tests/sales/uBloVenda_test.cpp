@@ -11,6 +11,7 @@
 #include "sales/uBloPlanoVendas.h"
 #include "sales/uBloVenda.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace Teste_uBloVenda {
@@ -235,6 +236,47 @@ TEST_F(VendaBloTest, ADatabaseErrorComesBackAsClassAndMessage)
     const TReturnBoolean r = blo.Gravar();
     EXPECT_TRUE(r.HasError);
     EXPECT_TRUE(r.Mensage.startsWith(QStringLiteral("EDatabaseError\r"))) << r.Mensage.toStdString();
+}
+
+// The new items go in as one statement with their values written into its text: names that
+// look like SQL, quotes, backslashes, markers and non-Latin letters come back as typed, and
+// nothing else runs.
+TEST_F(VendaBloTest, ItemTextsAreStoredAsTyped)
+{
+    REQUIRE_TEST_DB();
+    const QString nomes[] = {
+        QStringLiteral("RACAO D'AGUA 10\\KG"),
+        QStringLiteral("'); DELETE FROM vendas; -- "),
+        QStringLiteral("? :nome_0 # /* */ \\'"),
+        QStringLiteral("PETISCO \u00c7\u00c3O \U0001F436"),
+    };
+    TVendaBlo blo(conexao.get());
+    TVendaDto &v = *blo.Registro();
+    v.Cliente->SetIdpessoa(10);
+    v.DtVenda = QDate(2026, 3, 2);
+    v.Status = svAberta;
+    for (int n = 0; n < 4; ++n) {
+        TItemVendaDto *i = Item(n + 1, "", "1", "1");
+        i->Nome = nomes[n];
+        i->Obs = nomes[3 - n];
+        v.Itens.Add(i);
+    }
+    const TReturnBoolean r = blo.Gravar();
+    ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+    EXPECT_EQ(QStringLiteral("1"), Texto(QStringLiteral("SELECT COUNT(*) FROM vendas")));
+    QSqlQuery q(conexao->Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT idItem, nome, obs FROM itens_vendas WHERE idVenda = %1 ORDER BY idItem")
+                           .arg(v.IdVenda)));
+    int n = 0;
+    while (q.next()) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 4);
+        EXPECT_EQ(n + 1, q.value(0).toInt());
+        EXPECT_EQ(nomes[n], q.value(1).toString());
+        EXPECT_EQ(nomes[3 - n], q.value(2).toString());
+        ++n;
+    }
+    EXPECT_EQ(4, n);
 }
 
 TEST_F(VendaBloTest, ThePlanStore)
