@@ -196,6 +196,11 @@ bool TConexao::EmTransacao() const
     if (!mysql || mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) {
         return true;
     }
+    // An error answer carries no status: the one the library holds may come from before a
+    // failed statement that opened the transaction and kept the row locks it took.
+    if (mysql_errno(mysql) != 0) {
+        return true;
+    }
     return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 

@@ -56,8 +56,9 @@ public:
     void ReleaseSavepoint(const QString &name);
     // Whether the server reported a transaction open on the session in its last answer (a
     // statement that read or wrote a table opens one; a commit or rollback ends it). Asked of
-    // the client library, without an exchange; true when the driver cannot tell. Commit and
-    // Rollback send nothing when it is false: there is nothing to end.
+    // the client library, without an exchange; true when the driver cannot tell or the last
+    // answer was an error (it tells no state). Commit and Rollback send nothing when it is
+    // false: there is nothing to end.
     bool EmTransacao() const;
 
     // False when the connection was never opened or the server does not answer.

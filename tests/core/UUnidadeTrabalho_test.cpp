@@ -229,6 +229,27 @@ TEST_F(UnidadeTrabalhoTest, AUnitAtTheTransactionsStartCostsNoExchangeOfItsOwn)
     EXPECT_EQ(aqui(63), 0);
 }
 
+// An error answer tells no transaction state: a unit whose first statement changed a row and then
+// failed still ends its transaction when undone, and the row's lock goes with it.
+TEST_F(UnidadeTrabalhoTest, AUnitWhoseFirstStatementFailsStillReleasesItsLocks)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO ut_linhas VALUES (70, 'a'), (71, 'b')"));
+    conexao->Commit();
+    ASSERT_FALSE(conexao->EmTransacao());
+    {
+        TUnidadeTrabalho u(*conexao);
+        QSqlQuery q(conexao->Db());
+        // Row 70 is changed (and locked) first; row 71's new value is too long for its column.
+        ASSERT_FALSE(q.exec(QStringLiteral("UPDATE ut_linhas SET dono = IF(id = 70, 'novo', REPEAT('x', 20)) "
+                                           "WHERE id IN (70, 71) ORDER BY id")));
+        EXPECT_TRUE(conexao->EmTransacao());
+        EXPECT_TRUE(u.Desfazer());
+    }
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT dono FROM ut_linhas WHERE id = 70 FOR UPDATE NOWAIT")).toString(),
+              QStringLiteral("a"));
+}
+
 TEST_F(UnidadeTrabalhoTest, ASavepointLostWithTheSessionIsReportedNotCommitted)
 {
     REQUIRE_TEST_DB();
