@@ -193,11 +193,11 @@ void UCatalogoConfig_Gravar(TConexao &conexao, const TCfgChave &k, const QString
 } // namespace
 
 TCfgLote::TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves, TAninhado aninhado)
-    : TConfigLote(conexao, linhas(chaves), aninhado)
+    : TConfigLote(conexao, Linhas(chaves), aninhado)
 {
 }
 
-QList<std::pair<QString, QString>> TCfgLote::linhas(std::initializer_list<TCfgChave> chaves)
+QList<std::pair<QString, QString>> TCfgLote::Linhas(std::initializer_list<TCfgChave> chaves)
 {
     QList<std::pair<QString, QString>> l;
     for (const TCfgChave &k : chaves) {

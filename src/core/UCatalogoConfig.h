@@ -366,8 +366,15 @@ class TCfgLote : public TConfigLote
 public:
     TCfgLote(TConexao &conexao, std::initializer_list<TCfgChave> chaves, TAninhado aninhado = LerDeNovo);
 
-private:
-    static QList<std::pair<QString, QString>> linhas(std::initializer_list<TCfgChave> chaves);
+    // The rows of the entries, as group and key.
+    static QList<std::pair<QString, QString>> Linhas(std::initializer_list<TCfgChave> chaves);
+};
+
+// The entries kept between units of work while their stamp holds (TConfigGuardada).
+class TCfgGuardada : public TConfigGuardada
+{
+public:
+    explicit TCfgGuardada(std::initializer_list<TCfgChave> chaves) : TConfigGuardada(TCfgLote::Linhas(chaves)) {}
 };
 
 // Asks a reader for the second default of its entry (Padrao2).

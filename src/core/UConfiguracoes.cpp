@@ -139,6 +139,12 @@ TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QStri
     TConfigLoteAcesso::Atual() = this;
 }
 
+TConfigLote::TConfigLote(TJaLidas, TConexao &conexao, TConfigValores valores)
+    : m_conexao(&conexao), m_valores(std::move(valores)), m_anterior(TConfigLoteAcesso::Atual())
+{
+    TConfigLoteAcesso::Atual() = this;
+}
+
 TConfigLote::~TConfigLote()
 {
     // Unlinked wherever it stands, should batches end out of order.
@@ -148,6 +154,112 @@ TConfigLote::~TConfigLote()
             break;
         }
     }
+}
+
+TConfigGuardada::TConfigGuardada(const QList<std::pair<QString, QString>> &chaves)
+{
+    // The rows by GetConfig's own condition (the same comparisons, so the same collation), group
+    // and key as the field classes' literals; each row's number names it again.
+    QStringList pares;
+    QStringList casos;
+    for (const auto &[grupo, chave] : chaves) {
+        const QString g = grupo.toUpper();
+        const QString c = chave.toUpper();
+        const QString nome = UConfiguracoes_Nome(g, c);
+        if (m_nomes.contains(nome)) {
+            continue;
+        }
+        const QString lg = FieldValues::SqlLiteral(g);
+        const QString lc = FieldValues::SqlLiteral(c);
+        pares << QStringLiteral("(%1, %2)").arg(lg, lc);
+        casos << QStringLiteral(" WHEN grupo= %1 AND chave= %2 THEN %3").arg(lg, lc, QString::number(m_nomes.size()));
+        m_nomes << nome;
+    }
+    const QString onde = QStringLiteral(" FROM configuracoes WHERE (grupo, chave) IN (%1)")
+                             .arg(pares.isEmpty() ? QStringLiteral("(NULL, NULL)") : pares.join(QStringLiteral(", ")));
+    // The row count and the sum of a hash of every row (each column quoted, NULL apart from
+    // 'NULL'): no length limit of GROUP_CONCAT can hide a change, and a row added or removed
+    // changes the count.
+    m_sqlMarca = QStringLiteral("(SELECT CONCAT(COUNT(*), ':', COALESCE(SUM(CAST(CONV(LEFT(SHA2(CONCAT_WS(',', "
+                                "QUOTE(grupo), QUOTE(chave), QUOTE(valor)), 256), 15), 16, 10) AS UNSIGNED)), 0))") +
+                 onde + QLatin1Char(')');
+    // The stamp first, then the rows, in one statement: both as one read of the table sees them.
+    m_sqlLinhas = QStringLiteral("SELECT -1 AS n, ") + m_sqlMarca +
+                  QStringLiteral(" AS valor UNION ALL SELECT CASE%1 END, valor").arg(casos.join(QString())) + onde;
+}
+
+QByteArray TConfigGuardada::ler(TConexao &conexao, bool linhas)
+{
+    ++m_leituras;
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.exec(linhas ? m_sqlLinhas : QStringLiteral("SELECT ") + m_sqlMarca)) {
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    QByteArray marca;
+    if (!linhas) {
+        if (q.next()) {
+            marca = q.value(0).toByteArray();
+        }
+        return marca;
+    }
+    TConfigValores valores;
+    for (const QString &nome : std::as_const(m_nomes)) {
+        valores.insert(nome, std::nullopt);
+    }
+    while (q.next()) {
+        const QVariant numero = q.value(0);
+        const QVariant valor = q.value(1);
+        const qsizetype n = numero.isNull() ? -2 : numero.toLongLong();
+        if (n == -1) {
+            marca = valor.toByteArray();
+        } else if (n >= 0 && n < m_nomes.size() && !valor.isNull()) {
+            valores[m_nomes.at(n)] = valor.toString();
+        }
+    }
+    if (marca.isEmpty()) {
+        throw Exception(QStringLiteral("TConfigGuardada: a marca das configurações não foi lida."));
+    }
+    m_valores = std::move(valores);
+    m_conexao = &conexao;
+    m_marca = marca;
+    return marca;
+}
+
+TConfigValores TConfigGuardada::valoresDoUso(TConexao &conexao, const QByteArray &marcaLida)
+{
+    const bool mesmaConexao = m_conexao == &conexao && !m_marca.isEmpty();
+    if (m_usos > 0 && mesmaConexao) {
+        return m_valores;
+    }
+    try {
+        QByteArray marca = marcaLida;
+        if (mesmaConexao && marca.isEmpty()) {
+            marca = ler(conexao, false);
+        }
+        if (!mesmaConexao || marca != m_marca) {
+            ler(conexao, true);
+        }
+    } catch (const Exception &e) {
+        m_conexao = nullptr;
+        m_marca.clear();
+        m_valores.clear();
+        Exception::raiseWithPrefix(QStringLiteral("Erro GetConfig."), e.message());
+    }
+    return m_valores;
+}
+
+TConfigGuardada::TUso::TUso(TConfigGuardada &guardada, TConexao &conexao) : TUso(guardada, conexao, QByteArray()) {}
+
+TConfigGuardada::TUso::TUso(TConfigGuardada &guardada, TConexao &conexao, const QByteArray &marca)
+    : TConfigLote(JaLidas, conexao, guardada.valoresDoUso(conexao, marca)), m_guardada(&guardada)
+{
+    ++m_guardada->m_usos;
+}
+
+TConfigGuardada::TUso::~TUso()
+{
+    --m_guardada->m_usos;
 }
 
 bool IsSecretConfig(const QString &grupo, const QString &chave)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -29,6 +30,10 @@ QString ConfigValueText(const QVariant &valor);
 // SAT/Sat_ChaveAcessoValidador, NFCe/CSC, AvisoArquivos/SenhaEmail).
 bool IsSecretConfig(const QString &grupo, const QString &chave);
 
+// Rows of the settings table by group and key in capitals: the stored text, or none when the row
+// is missing or NULL.
+using TConfigValores = QHash<QString, std::optional<QString>>;
+
 // Several rows read in one statement and kept while the object lives: GetConfig on the same
 // connection answers those rows from it, and SetConfig of one of them drops it, so it is read
 // again. For one short unit of work that reads the same few settings (an item entered at the
@@ -46,10 +51,64 @@ public:
     TConfigLote(const TConfigLote &) = delete;
     TConfigLote &operator=(const TConfigLote &) = delete;
 
+protected:
+    // Rows already read (a kept batch's), answered while the object lives: no exchange.
+    enum TJaLidas { JaLidas };
+    TConfigLote(TJaLidas, TConexao &conexao, TConfigValores valores);
+
 private:
     friend struct TConfigLoteAcesso;
     TConexao *m_conexao;
-    // By group and key in capitals: the stored text, or none when the row is missing or NULL.
-    QHash<QString, std::optional<QString>> m_valores;
+    TConfigValores m_valores;
     TConfigLote *m_anterior;
+};
+
+// Rows kept between units of work on one connection, for speed (the close of a counter sale reads
+// the same settings on every sale). Nothing is answered from them outside a use: a use (`TUso`)
+// starts by comparing the stamp of the rows (their count and a digest of each row) with the stamp
+// they were read under, and reads them again, in the same exchange, when it differs. A setting
+// saved on any workstation is so the setting of the next use.
+class TConfigGuardada
+{
+public:
+    explicit TConfigGuardada(const QList<std::pair<QString, QString>> &chaves);
+
+    // While it lives, GetConfig on the connection answers the kept rows, as a TConfigLote does
+    // (batches inside it with DoLoteDeFora take them without an exchange). A use inside another
+    // use of the same rows and connection on this thread costs no exchange. Raises
+    // "Erro GetConfig.\r" + the failure's message; the kept rows are then dropped.
+    class TUso : public TConfigLote
+    {
+    public:
+        TUso(TConfigGuardada &guardada, TConexao &conexao);
+        // `marca`: the stamp the caller read by SqlMarca in an exchange of its own, just before;
+        // an empty one is read here.
+        TUso(TConfigGuardada &guardada, TConexao &conexao, const QByteArray &marca);
+        ~TUso();
+
+    private:
+        TConfigGuardada *m_guardada;
+    };
+
+    // The stamp as a scalar subquery, for a caller's exchange that goes to the server anyway.
+    const QString &SqlMarca() const { return m_sqlMarca; }
+    // Exchanges that read the stamp or the rows, since this object was made.
+    int Leituras() const { return m_leituras; }
+
+private:
+    // The stamp alone, or (`linhas`) the stamp and the rows in one statement.
+    QByteArray ler(TConexao &conexao, bool linhas);
+    // The rows a use answers: the kept ones while their stamp holds, read again otherwise.
+    TConfigValores valoresDoUso(TConexao &conexao, const QByteArray &marcaLida);
+
+    QList<std::pair<QString, QString>> m_chaves;
+    // The rows' names in the order of the statement's row numbers.
+    QStringList m_nomes;
+    QString m_sqlMarca;
+    QString m_sqlLinhas;
+    const TConexao *m_conexao = nullptr;
+    QByteArray m_marca;
+    TConfigValores m_valores;
+    int m_usos = 0;
+    int m_leituras = 0;
 };

@@ -48,48 +48,28 @@ constexpr int FechamentoVendaBalcao_PausaMinimaMs = 20;
 constexpr int FechamentoVendaBalcao_PausaMaximaMs = 200;
 
 // The settings every close reads (the window's register state, the close dialog's defaults, the
-// NFC-e checks, the store, the finish, the series' servers and the printing step), kept for the connection's session on
-// this thread: read in one exchange by the first close of a session and answered from memory by the later ones. A
-// change made on this workstation (SetConfig) drops its row from them, so it is read again; one made on another
-// workstation is seen from the next session (a reconnect, the next start). Null when the read
-// fails: each setting is then read on its own, as before.
-TCfgLote *FechamentoVendaBalcao_ConfiguracoesDaSessao(TConexao &conexao)
+// NFC-e checks and the emitter's certificate, the store, the finish, the loyalty points, the
+// series' servers and the printing step), kept for each connection on this thread. A close
+// answers them from memory only while the stamp of their rows, read in the close's first
+// exchange, is the one they were read under; otherwise it reads them again in that exchange. A
+// setting saved on any workstation is so the setting of the next close.
+TCfgGuardada &FechamentoVendaBalcao_Configuracoes(const TConexao &conexao)
 {
-    struct TSessao
-    {
-        const TConexao *Conexao = nullptr;
-        unsigned long Id = 0;
-        std::unique_ptr<TCfgLote> Lote;
-    };
-    static thread_local std::vector<TSessao> sessoes;
-    st_mysql *cliente = ClienteMariaDB(conexao.Db());
-    if (!cliente) {
-        return nullptr;
+    static thread_local std::vector<std::pair<const TConexao *, std::unique_ptr<TCfgGuardada>>> guardadas;
+    auto it = std::find_if(guardadas.begin(), guardadas.end(), [&](const auto &g) { return g.first == &conexao; });
+    if (it == guardadas.end()) {
+        it = guardadas.insert(
+            guardadas.end(),
+            {&conexao,
+             std::make_unique<TCfgGuardada>(std::initializer_list<TCfgChave>{
+                 Cfg::NFCe_ativado, Cfg::NFe_EmissorNFe, Cfg::NFe_TipoCertificado, Cfg::NFe_CaminhoCertificado,
+                 Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
+                 Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
+                 Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
+                 Cfg::CartaoFidelidade_PontosPorValorPago, Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV,
+                 Cfg::InfoGeral_ControleDoCaixa, Cfg::vendas_clienteVendaBalcaoPadrao, Cfg::SAT_DeliveryVFPe})});
     }
-    const unsigned long id = mysql_thread_id(cliente);
-    auto it = std::find_if(sessoes.begin(), sessoes.end(), [&](const TSessao &s) { return s.Conexao == &conexao; });
-    if (it != sessoes.end() && it->Id == id && it->Lote) {
-        return it->Lote.get();
-    }
-    if (it == sessoes.end()) {
-        it = sessoes.insert(sessoes.end(), TSessao{&conexao, 0, nullptr});
-    }
-    it->Lote.reset();
-    try {
-        it->Lote = std::make_unique<TCfgLote>(
-            conexao, std::initializer_list<TCfgChave>{
-                         Cfg::NFCe_ativado, Cfg::NFe_EmissorNFe, Cfg::NFe_TipoCertificado, Cfg::NFe_CaminhoCertificado,
-                         Cfg::NFe_numeroSerieCertificado, Cfg::NFCe_natOp, Cfg::NFCe_cfop, Cfg::InfoGeral_infCplNFe,
-                         Cfg::InfoGeral_codContasCaixaVenda, Cfg::InfoGeral_codContasCaixaTaxaCartao,
-                         Cfg::InfoGeral_TipoComissao, Cfg::vendas_habilitarPromissoria, Cfg::CartaoFidelidade_Ativado,
-                         Cfg::CartaoFidelidade_PontosPorValorPago,
-                         Cfg::MYSQL_QTDESERV, Cfg::MYSQL_IDSERV, Cfg::InfoGeral_ControleDoCaixa,
-                         Cfg::vendas_clienteVendaBalcaoPadrao, Cfg::SAT_DeliveryVFPe});
-        it->Id = id;
-    } catch (const Exception &) {
-        it->Id = 0;
-    }
-    return it->Lote.get();
+    return *it->second;
 }
 
 QString FechamentoVendaBalcao_Pendente()
@@ -115,6 +95,20 @@ QString FechamentoVendaBalcao_OferecerContingencia()
 } // namespace
 
 namespace FechamentoVendaBalcao {
+
+QString SqlMarcaConfiguracoes(const TConexao &conexao)
+{
+    return FechamentoVendaBalcao_Configuracoes(conexao).SqlMarca();
+}
+
+std::unique_ptr<TConfigGuardada::TUso> UsarConfiguracoes(TConexao &conexao, const QByteArray &marca)
+{
+    try {
+        return std::make_unique<TConfigGuardada::TUso>(FechamentoVendaBalcao_Configuracoes(conexao), conexao, marca);
+    } catch (const Exception &) {
+        return nullptr;
+    }
+}
 
 TTipoEmissaoDocumento TipoConfigurado(bool satLigado, bool nfceLigado)
 {
@@ -318,7 +312,8 @@ namespace {
 class FechamentoVendaBalcao_Escopo
 {
 public:
-    FechamentoVendaBalcao_Escopo(std::unique_ptr<TUnidadeTrabalho> &unidade, TConexao &conexao) : m_unidade(unidade)
+    FechamentoVendaBalcao_Escopo(std::unique_ptr<TUnidadeTrabalho> &unidade, TConexao &conexao)
+        : m_configuracoes(FechamentoVendaBalcao::UsarConfiguracoes(conexao)), m_unidade(unidade)
     {
         m_unidade = std::make_unique<TUnidadeTrabalho>(conexao);
     }
@@ -336,6 +331,9 @@ public:
     FechamentoVendaBalcao_Escopo &operator=(const FechamentoVendaBalcao_Escopo &) = delete;
 
 private:
+    // The close's settings for the whole close (none when the window's use is already alive, or
+    // when they could not be read: each setting is then read on its own).
+    std::unique_ptr<TConfigGuardada::TUso> m_configuracoes;
     std::unique_ptr<TUnidadeTrabalho> &m_unidade;
 };
 
@@ -406,7 +404,6 @@ TFimEmissao TEmissaoVendaBalcao::Gravar(TTipoEmissaoDocumento tipo, bool tefPend
 TFimEmissao TEmissaoVendaBalcao::gravar(TTipoEmissaoDocumento &tipo, TEmissorNFe *&emissor, bool tefPendente,
                                         bool comEmissor)
 {
-    FechamentoVendaBalcao_ConfiguracoesDaSessao(fConexao);
     // The NFC-e's products with their tax columns and the nature of operation, read once for
     // the checks below and the movement the store builds.
     std::optional<uBloMovimentacao::TProdutosDaNota> lidos;

@@ -7,11 +7,13 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/UConfiguracoes.h"
 #include "core/UUnidadeTrabalho.h"
 #include "core/uReturnCustom.h"
 #include "devices/USat.h"
 #include "sales/uVenda.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,6 +24,14 @@ class TEmissorNFe;
 class TVendaDto;
 
 namespace FechamentoVendaBalcao {
+
+// The settings a close reads, kept on this thread for the connection and answered from memory only
+// inside a use whose start found the stamp of their rows unchanged (read again otherwise). The
+// stamp as a scalar subquery, for the close's first exchange.
+QString SqlMarcaConfiguracoes(const TConexao &conexao);
+// A use for one close, with the stamp that exchange read (empty: read here). Null when the
+// settings could not be read: each is then read on its own.
+std::unique_ptr<TConfigGuardada::TUso> UsarConfiguracoes(TConexao &conexao, const QByteArray &marca = {});
 
 // CF-e when a SAT or MF-e is set up, NFC-e when its emission is on (it wins), else non-fiscal.
 TTipoEmissaoDocumento TipoConfigurado(bool satLigado, bool nfceLigado);

@@ -134,12 +134,37 @@ bool uVenda_SemCodigo(const QString &codigo)
     return c.isEmpty() || c == QLatin1String("0");
 }
 
+// What the customer paid before leaving, written off at the sale under the write-off switch:
+// cash and others (1, 99), and the instant transfers that are in the shop's account when the
+// customer leaves: PIX (17 dynamic, 20 static) and a bank transfer or digital wallet (18), by the
+// tPag table of the NF-e/NFC-e (NT 2020.006, NT 2023.004).
+bool uVenda_RecebidoNaVenda(int codigo)
+{
+    return codigo == 1 || codigo == 99 || codigo == 17 || codigo == 18 || codigo == 20;
+}
+
+// A line the customer pays later to the shop itself, so an open receivable in the customer's
+// name: a boleto (15), a bank deposit (16), store credit (5, 21), and the instalments of any
+// kind but the cards' (owed by the card network).
+bool uVenda_DevidoPeloCliente(const TFormaPgtoDto &f)
+{
+    const int codigo = f.TipoNFCe();
+    if (f.Tipo == uDtoFormaPgto::tfpParcela) {
+        return codigo != 3 && codigo != 4;
+    }
+    return f.Tipo == uDtoFormaPgto::tfpEntrada && (codigo == 5 || codigo == 15 || codigo == 16 || codigo == 21);
+}
+
+// A payment line as its messages name it: "15 - BOLETO".
+QString uVenda_NomeForma(const TFormaPgtoDto &f)
+{
+    return f.Descricao().isEmpty() ? f.CodTipoPg() : f.CodTipoPg() + QStringLiteral(" - ") + f.Descricao();
+}
+
 // The payment kinds (the consumer invoice's tPag) that the receivables know how to post.
-// 17 is the authority's code for PIX (tPag table of the NF-e/NFC-e, NT 2020.006): posted like the
-// other electronic payments, open and due today, with its transaction id as the authorisation.
-// 15 to 22 (boleto, deposit, transfer, loyalty credit, static PIX, store credit, an electronic
-// payment not identified; NT 2020.006 and NT 2023.004) are money the shop receives later: an
-// open receivable, the one a boleto is issued from.
+// 15, 16, 19, 21 and 22 (boleto, deposit, loyalty credit, store credit, an electronic payment not
+// identified; NT 2020.006 and NT 2023.004) are posted open, due today: the money the shop
+// receives later, the account a boleto is issued from.
 bool uVenda_CodigoLancavel(int codigo)
 {
     return codigo == 1 || codigo == 2 || codigo == 3 || codigo == 4 || codigo == 5 || (codigo >= 10 && codigo <= 13) ||
@@ -723,8 +748,7 @@ Currency TVenda::GetValorFormasPgto() const
 
 QString TVenda::checarFormaPgto(const TFormaPgtoDto &f) const
 {
-    const QString nome =
-        f.Descricao().isEmpty() ? f.CodTipoPg() : f.CodTipoPg() + QStringLiteral(" - ") + f.Descricao();
+    const QString nome = uVenda_NomeForma(f);
     if (!uVenda_CodigoLancavel(f.TipoNFCe())) {
         return QStringLiteral("O tipo de pagamento \"%1\" não tem um lançamento de contas para a venda "
                               "(código de pagamento %2).")
@@ -778,6 +802,15 @@ TReturnInt64 TVenda::LancarContasVenda(TTipoOrigem origem, qint64 idOrigem)
             const QString erro = checarFormaPgto(*f);
             if (!erro.isEmpty()) {
                 r.Mensage = erro;
+                return r;
+            }
+            // An account owed later by nobody could never be collected: a counter sale on such
+            // terms names its customer first.
+            if (TipoVenda == TModoVenda::VendaBalcao && uVenda_DevidoPeloCliente(*f) &&
+                (!v.Cliente || v.Cliente->Idpessoa() <= 0)) {
+                r.Mensage = QStringLiteral("O pagamento em \"%1\" fica em aberto no nome do cliente: escolha o "
+                                           "cliente da venda (\"Clientes\", F5) antes de finalizar.")
+                                .arg(uVenda_NomeForma(*f));
                 return r;
             }
         }
@@ -853,7 +886,7 @@ TReturnInt64 TVenda::LancarContasVenda(TTipoOrigem origem, qint64 idOrigem)
         prepararCartao(l, *f);
         const int codigo = f->TipoNFCe();
         bool ok = true;
-        if (codigo == 1 || codigo == 99) {
+        if (uVenda_RecebidoNaVenda(codigo)) {
             if (!baixar && f->Tipo == uDtoFormaPgto::tfpEntrada) {
                 ok = l.Lancar(scAberto, false);
             } else {

@@ -356,12 +356,89 @@ TEST_F(ConfigTest, SavingTheStoredTextKeepsItInTheBatch)
     }
 }
 
+// Rows kept between uses answer only inside a use, and each use starts by the stamp of the rows:
+// another workstation's change (a value, a row added, a row removed) is read again in that
+// exchange, an unchanged table costs the stamp alone, a use inside another costs nothing.
+TEST_F(ConfigTest, KeptRowsAnswerInsideAUseWhileTheirStampHolds)
+{
+    REQUIRE_TEST_DB();
+    TestDb::Exec(QStringLiteral("INSERT INTO configuracoes VALUES ('INFOGERAL', 'A', '1'), ('INFOGERAL', 'B', 'x')"));
+    const auto ler = [this](const char *chave) {
+        return GetConfig(QStringLiteral("InfoGeral"), QString::fromUtf8(chave), QStringLiteral("d"), *conexao)
+            .toString();
+    };
+    TConfigGuardada guardada({{QStringLiteral("InfoGeral"), QStringLiteral("A")},
+                              {QStringLiteral("InfoGeral"), QStringLiteral("B")},
+                              {QStringLiteral("InfoGeral"), QStringLiteral("C")}});
+    struct Caso
+    {
+        const char *mudanca; // another workstation's statement before the use, when any
+        QString a, b, c;     // what the use answers
+        int leituras;        // exchanges the use cost
+    };
+    const Caso casos[] = {
+        {nullptr, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("d"), 1}, // first use: stamp and rows
+        {nullptr, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("d"), 1}, // unchanged: the stamp alone
+        {"UPDATE configuracoes SET valor = '3' WHERE chave = 'A'", QStringLiteral("3"), QStringLiteral("x"),
+         QStringLiteral("d"), 2},
+        {"INSERT INTO configuracoes VALUES ('INFOGERAL', 'C', 'novo')", QStringLiteral("3"), QStringLiteral("x"),
+         QStringLiteral("novo"), 2},
+        {"DELETE FROM configuracoes WHERE chave = 'B'", QStringLiteral("3"), QStringLiteral("d"),
+         QStringLiteral("novo"), 2},
+        // The same text under another row: the count is the same, the digest is not.
+        {"UPDATE configuracoes SET valor = 'x' WHERE chave = 'C'", QStringLiteral("3"), QStringLiteral("d"),
+         QStringLiteral("x"), 2},
+        {"UPDATE configuracoes SET valor = 'O''B \\\\ ç' WHERE chave = 'A'", QStringLiteral("O'B \\ ç"),
+         QStringLiteral("d"), QStringLiteral("x"), 2},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mudanca ? c.mudanca : "(sem mudança)");
+        if (c.mudanca) {
+            TestDb::Exec(QString::fromUtf8(c.mudanca));
+        }
+        const int antes = guardada.Leituras();
+        {
+            const TConfigGuardada::TUso uso(guardada, *conexao);
+            EXPECT_EQ(guardada.Leituras() - antes, c.leituras);
+            EXPECT_EQ(ler("A"), c.a);
+            EXPECT_EQ(ler("B"), c.b);
+            EXPECT_EQ(ler("C"), c.c);
+            {
+                const TConfigGuardada::TUso dentro(guardada, *conexao);
+                EXPECT_EQ(ler("A"), c.a);
+            }
+            EXPECT_EQ(guardada.Leituras() - antes, c.leituras) << "a use inside a use reads nothing";
+        }
+    }
+    // Outside a use the table answers, not the kept rows.
+    TestDb::Exec(QStringLiteral("UPDATE configuracoes SET valor = '9' WHERE chave = 'A'"));
+    EXPECT_EQ(ler("A"), QStringLiteral("9"));
+    // A stamp read by the caller in its own exchange spares the use its own.
+    {
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1, ") + guardada.SqlMarca()) && q.next());
+        const QByteArray marca = q.value(1).toByteArray();
+        const int antes = guardada.Leituras();
+        const TConfigGuardada::TUso uso(guardada, *conexao, marca);
+        EXPECT_EQ(guardada.Leituras() - antes, 1) << "the rows changed since the last use: read once";
+        EXPECT_EQ(ler("A"), QStringLiteral("9"));
+    }
+    {
+        QSqlQuery q(conexao->Db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + guardada.SqlMarca()) && q.next());
+        const int antes = guardada.Leituras();
+        const TConfigGuardada::TUso uso(guardada, *conexao, q.value(0).toByteArray());
+        EXPECT_EQ(guardada.Leituras() - antes, 0);
+        EXPECT_EQ(ler("A"), QStringLiteral("9"));
+    }
+}
+
 TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
 {
     REQUIRE_TEST_DB();
     conexao->Rollback();
     TestDb::Exec(QStringLiteral("DROP TABLE configuracoes"));
-    enum Operacao { Get, Set, Lote };
+    enum Operacao { Get, Set, Lote, Uso };
     struct Case
     {
         Operacao operacao;
@@ -369,15 +446,19 @@ TEST_F(ConfigTest, FailuresAreRaisedWithTheOperationsName)
     };
     const Case cases[] = {{Get, QStringLiteral("Erro GetConfig.\r")},
                           {Set, QStringLiteral("Erro SetConfig.\r")},
-                          {Lote, QStringLiteral("Erro GetConfig.\r")}};
+                          {Lote, QStringLiteral("Erro GetConfig.\r")},
+                          {Uso, QStringLiteral("Erro GetConfig.\r")}};
     for (const Case &c : cases) {
         try {
             if (c.operacao == Set) {
                 SetConfig(QStringLiteral("A"), QStringLiteral("B"), 1, false, *conexao);
             } else if (c.operacao == Get) {
                 GetConfig(QStringLiteral("A"), QStringLiteral("B"), 1, *conexao);
-            } else {
+            } else if (c.operacao == Lote) {
                 const TConfigLote lote(*conexao, {{QStringLiteral("A"), QStringLiteral("B")}});
+            } else {
+                TConfigGuardada guardada({{QStringLiteral("A"), QStringLiteral("B")}});
+                const TConfigGuardada::TUso uso(guardada, *conexao);
             }
             FAIL() << "no exception";
         } catch (const Exception &e) {

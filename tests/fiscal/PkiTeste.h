@@ -13,7 +13,8 @@ namespace PkiTeste {
 inline QString Pasta()
 {
     const QString pasta = QStringLiteral(KELMORA_TEST_PKI_DIR);
-    if (!QFileInfo::exists(pasta + QStringLiteral("/pronto"))) {
+    if (!QFileInfo::exists(pasta + QStringLiteral("/pronto")) ||
+        !QFileInfo::exists(pasta + QStringLiteral("/a1-renovado.pfx"))) {
         QProcess::execute(QStringLiteral("bash"), {QStringLiteral(KELMORA_TEST_PKI_SCRIPT), pasta});
     }
     return pasta;

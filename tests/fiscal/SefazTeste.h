@@ -142,6 +142,14 @@ public:
         QMutexLocker l(&m);
         autorizadas[chave] = digVal;
     }
+    // A certificate of the test PKI in DER.
+    static QByteArray Der(const char *pem)
+    {
+        const QByteArray t = PkiTeste::Ler(QString::fromLatin1(pem));
+        return QByteArray::fromBase64(
+            t.mid(t.indexOf("-----\n") + 6, t.indexOf("-----END") - t.indexOf("-----\n") - 6).replace("\n", ""));
+    }
+
     QStringList Problemas() const
     {
         QMutexLocker l(&m);
@@ -179,11 +187,9 @@ private:
         }
         if (assinado) {
             const TVerificacaoAssinatura v = VerificarAssinaturaNFe(p.Mensagem, QString::fromLatin1(assinado));
-            const QByteArray a1 = PkiTeste::Ler(QStringLiteral("a1.pem"));
-            const QByteArray der = QByteArray::fromBase64(
-                a1.mid(a1.indexOf("-----\n") + 6, a1.indexOf("-----END") - a1.indexOf("-----\n") - 6)
-                    .replace("\n", ""));
-            if (!v.Valida || v.Certificados != 1 || QByteArray::fromBase64(v.Certificado) != der ||
+            // The company's certificate, or the same company's renewed one.
+            const QByteArray der = QByteArray::fromBase64(v.Certificado);
+            if (!v.Valida || v.Certificados != 1 || (der != Der("a1.pem") && der != Der("a1-renovado.pem")) ||
                 p.Mensagem.contains('\n')) {
                 problemas << QStringLiteral("assinatura de %1: %2").arg(QString::fromLatin1(assinado), v.Erro);
             }
@@ -201,8 +207,8 @@ private:
         if (falhas.isEmpty()) {
             return {};
         }
-        const QByteArray cStat = falhas.first().cStat == QLatin1String("-") ? QByteArray("999")
-                                                                             : falhas.first().cStat.toLatin1();
+        const QByteArray cStat =
+            falhas.first().cStat == QLatin1String("-") ? QByteArray("999") : falhas.first().cStat.toLatin1();
         return {cStat, "Rejeicao: " + falhas.first().texto.toUtf8()};
     }
 

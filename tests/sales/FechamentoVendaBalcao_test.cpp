@@ -386,6 +386,47 @@ public:
         }
         return fechar();
     }
+    // A non-fiscal sale of one unit of product 1 at 10.00 to `cliente` (0: none), paid by the
+    // lines given as (code, NFC-e payment code, kind, value), closed as the dialog does.
+    struct TLinha
+    {
+        const char *codigo;
+        int tPag;
+        uDtoFormaPgto::TTipoFormaPgto tipo;
+        const char *valor;
+        int parcelas = 0;
+    };
+    FvbSim_Fim FecharPara(qint32 cliente, const QList<TLinha> &linhas)
+    {
+        venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
+        venda->NewVenda();
+        if (cliente > 0) {
+            venda->SetCliente(cliente);
+        }
+        auto *i = new TItemVendaDto(true);
+        i->IdProduto = 1;
+        i->Nome = QStringLiteral("PRODUTO 1");
+        i->Qtde = Currency::fromSql(QStringLiteral("1"));
+        i->ValUn = Currency::fromSql(QStringLiteral("10"));
+        i->Tipo = QStringLiteral("P");
+        i->Un = QStringLiteral("UN");
+        venda->AddItem(i);
+        auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
+        for (const TLinha &l : linhas) {
+            auto *f = new uDtoFormaPgto::TFormaPgtoDto;
+            f->SetCodTipoPg(QString::fromLatin1(l.codigo));
+            f->SetTipoNFCe(l.tPag);
+            f->Tipo = l.tipo;
+            f->Valor = Currency::fromSql(QString::fromLatin1(l.valor));
+            f->QtdeParcelas = l.parcelas;
+            if (l.tipo == uDtoFormaPgto::tfpParcela) {
+                f->SetVencimento(QDate::currentDate().addDays(30));
+            }
+            lst->Add(f);
+        }
+        venda->SetPagamento(lst);
+        return fechar();
+    }
     // The sale `id` another screen stored, loaded here, paid `valor` in cash and closed.
     FvbSim_Fim FecharGuardada(qint64 id, const Currency &valor)
     {
@@ -615,7 +656,10 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0).toString() : QString();
     }
-    static QString Estoques() { return Um("SELECT GROUP_CONCAT(ROUND(estoque) ORDER BY idProduto) FROM produtos_estoque"); }
+    static QString Estoques()
+    {
+        return Um("SELECT GROUP_CONCAT(ROUND(estoque) ORDER BY idProduto) FROM produtos_estoque");
+    }
     // Transactions of this schema waiting for a lock, as the engine's own status lists them
     // (information_schema.INNODB_TRX of this server leaves some waiting transactions out).
     static int Esperando()
@@ -626,8 +670,8 @@ protected:
             return 0;
         }
         const QString estado = q.value(2).toString();
-        const QRegularExpression espera(
-            QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\.").arg(QRegularExpression::escape(FvbSim_Schema())));
+        const QRegularExpression espera(QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\.")
+                                            .arg(QRegularExpression::escape(FvbSim_Schema())));
         int n = 0;
         for (auto it = espera.globalMatch(estado); it.hasNext(); it.next()) {
             ++n;
@@ -658,7 +702,8 @@ protected:
             QThread::msleep(50);
         }
         QSqlQuery status(Outra());
-        EXPECT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
+        EXPECT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")))
+            << status.lastError().text().toStdString();
         if (status.next()) {
             r.texto = status.value(2).toString();
             const QRegularExpression espera(QStringLiteral(
@@ -956,13 +1001,15 @@ TEST_F(FechamentoSimultaneoTest, AStoreThatMeetsADeadlockRunsAgainWhole)
         EXPECT_EQ(int(c.fim), r.fim);
         EXPECT_EQ(c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList(), r.mensagens);
         EXPECT_GE(r.conflitos, 1);
-        EXPECT_EQ(QString::number(finalizadas.toInt() + c.vendas), Um("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
+        EXPECT_EQ(QString::number(finalizadas.toInt() + c.vendas),
+                  Um("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
         EXPECT_EQ(QString::number(contas.toInt() + c.vendas), Um("SELECT COUNT(*) FROM contas"));
         if (c.vendas == 0) {
             EXPECT_EQ(estoques, Estoques());
             EXPECT_EQ(0, r.idVenda); // the sale is new again
         } else {
-            EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.idVenda)));
+            EXPECT_EQ(QStringLiteral("F"),
+                      Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.idVenda)));
             EXPECT_EQ(QStringLiteral("0"), Um("SELECT falhas FROM teste_falhas"));
         }
         TestDb::ExecOn(Outra(), QStringLiteral("UPDATE teste_falhas SET erro = 0, falhas = 0"));
@@ -992,7 +1039,8 @@ TEST_F(FechamentoSimultaneoTest, AFailedStoreThenASecondCloseTouchNoOtherSale)
     EXPECT_EQ(QStringList(), segunda.mensagens);
     EXPECT_NE(tomada, segunda.idVenda);
     EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(tomada)));
-    EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(segunda.idVenda)));
+    EXPECT_EQ(QStringLiteral("F"),
+              Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(segunda.idVenda)));
 }
 
 // A workstation that stops between the sale's commit and the card's confirmation: at its next
@@ -1039,12 +1087,14 @@ TEST_F(FechamentoSimultaneoTest, ACardOfACommittedSaleIsConfirmedAfterARestart)
         const FvbSim_Fim fim = Ler(f);
         EXPECT_EQ(c.gravada, fim.idVenda > 0) << f.saida.toStdString();
         if (c.gravada) {
-            EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(fim.idVenda)));
-            EXPECT_EQ(QStringLiteral("1"),
-                      Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND "
-                                        "c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1 AND c.NumeroControle = '%2'")
-                             .arg(fim.idVenda)
-                             .arg(controle)));
+            EXPECT_EQ(QStringLiteral("F"),
+                      Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(fim.idVenda)));
+            EXPECT_EQ(
+                QStringLiteral("1"),
+                Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND "
+                                  "c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1 AND c.NumeroControle = '%2'")
+                       .arg(fim.idVenda)
+                       .arg(controle)));
         }
         // What the client was told of the card before the stop, and the document it went under.
         QString documento;
@@ -1466,6 +1516,115 @@ TEST_F(FechamentoSimultaneoTest, APaymentTypeChangedOnAnotherWorkstationIsSeenBy
                                     "m.idMovimentacao = c.idOrigem WHERE m.idVenda = %1 AND c.tipo = 'C' AND "
                                     "c.codTipoPg = '01' ORDER BY c.idConta DESC LIMIT 1")
                          .arg(r.idVenda)));
+    }
+}
+
+// A setting saved on another workstation between two closes of one register is the setting of the
+// second close: the loyalty factor and switch, the sale's cash account.
+TEST_F(FechamentoSimultaneoTest, ASettingSavedOnAnotherWorkstationIsTheNextClosesSetting)
+{
+    TestDb::ExecOn(Outra(), QStringLiteral("REPLACE INTO pessoas (idPessoa, razaoSocial, tipo, tpCliente) VALUES "
+                                           "(62, 'CLIENTE FIEL', 'F', 'S')"));
+    TestDb::ExecOn(Outra(), QStringLiteral("REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, "
+                                           "tipoLancamento) VALUES ('1.03', 'VENDAS LOJA 2', 'L', 'C')"));
+    const auto gravar = [](const char *grupo, const char *chave, const char *valor) {
+        TestDb::ExecOn(Outra(), QStringLiteral("REPLACE INTO configuracoes (grupo, chave, valor) VALUES ('%1', "
+                                               "'%2', '%3')")
+                                    .arg(QLatin1String(grupo), QLatin1String(chave), QLatin1String(valor)));
+    };
+    struct TVolta
+    {
+        std::function<void()> f;
+        ~TVolta() { f(); }
+    } volta{[&gravar] {
+        gravar("CARTAOFIDELIDADE", "ATIVADO", "False");
+        gravar("CARTAOFIDELIDADE", "PONTOSPORVALORPAGO", "1");
+        gravar("INFOGERAL", "CODCONTASCAIXAVENDA", "1.01");
+    }};
+    gravar("CARTAOFIDELIDADE", "ATIVADO", "True");
+    struct Caso
+    {
+        const char *grupo, *chave, *valor; // saved on the other workstation before the close
+        const char *pontos;                // the sale's points ("" for none)
+        const char *conta;                 // the cash account of its receivable
+    };
+    const Caso casos[] = {
+        {"CARTAOFIDELIDADE", "PONTOSPORVALORPAGO", "1", "10", "1.01"},
+        {"CARTAOFIDELIDADE", "PONTOSPORVALORPAGO", "3", "30", "1.01"},
+        {"CARTAOFIDELIDADE", "ATIVADO", "False", "", "1.01"},
+        {"INFOGERAL", "CODCONTASCAIXAVENDA", "1.03", "", "1.03"},
+        {"CARTAOFIDELIDADE", "ATIVADO", "True", "30", "1.03"},
+        {"INFOGERAL", "CODCONTASCAIXAVENDA", "1.01", "30", "1.01"},
+    };
+    FvbSim_Caixa caixa;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.chave) + "=" + c.valor);
+        gravar(c.grupo, c.chave, c.valor);
+        const FvbSim_Fim r = caixa.FecharPara(62, {{"01", 1, uDtoFormaPgto::tfpEntrada, "10"}});
+        ASSERT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << r.mensagens.join(u'|').toStdString();
+        EXPECT_EQ(QString::fromLatin1(c.pontos),
+                  Um(QStringLiteral("SELECT pontos FROM pontuacao_fidelidade WHERE idVenda = %1").arg(r.idVenda)));
+        EXPECT_EQ(QString::fromLatin1(c.conta),
+                  Um(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT c.codContasCaixa) FROM contas c JOIN movimentacao "
+                                    "m ON m.idMovimentacao = c.idOrigem WHERE m.idVenda = %1 AND c.tipo = 'C'")
+                         .arg(r.idVenda)));
+    }
+}
+
+// What the customer paid before leaving is received at the sale: PIX (17 and 20) and a bank
+// transfer (18) are written off at once into the cash book, as cash is; a boleto and instalments
+// stay open in the customer's name; a sale on such terms with no customer is refused whole.
+TEST_F(FechamentoSimultaneoTest, APixPaidIsReceivedAndWhatIsDueLaterStaysOpenInTheCustomersName)
+{
+    TestDb::ExecOn(Outra(), QStringLiteral("REPLACE INTO pessoas (idPessoa, razaoSocial, tipo, tpCliente) VALUES "
+                                           "(63, 'CLIENTE PIX', 'F', 'S')"));
+    TestDb::ExecOn(Outra(), QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao, tPag) VALUES "
+                                           "('17', 'PIX', 17), ('20', 'PIX ESTATICO', 20), ('18', 'TRANSFERENCIA', "
+                                           "18), ('15', 'BOLETO', 15), ('30', 'CREDIARIO', 5)"));
+    using L = FvbSim_Caixa::TLinha;
+    struct Caso
+    {
+        qint32 cliente;
+        QList<L> linhas;
+        const char *contas; // the sale's receivables: code, status, person, value; "" when refused
+        const char *livro;  // its cash-book entries: code and value
+    };
+    const auto E = uDtoFormaPgto::tfpEntrada;
+    const auto P = uDtoFormaPgto::tfpParcela;
+    const Caso casos[] = {
+        {0, {{"17", 17, E, "10"}}, "17 P 0 10.00", "17 10.00"},
+        {63, {{"20", 20, E, "4"}, {"18", 18, E, "6"}}, "18 P 63 6.00|20 P 63 4.00", "18 6.00|20 4.00"},
+        {63, {{"17", 17, E, "3"}, {"15", 15, E, "7"}}, "15 A 63 7.00|17 P 63 3.00", "17 3.00"},
+        {63, {{"30", 5, P, "10", 2}}, "30 A 63 5.00|30 A 63 5.00", ""},
+        // Owed later by nobody: refused before anything stays written.
+        {0, {{"17", 17, E, "3"}, {"15", 15, E, "7"}}, "", ""},
+        {0, {{"30", 5, P, "10", 2}}, "", ""},
+    };
+    FvbSim_Caixa caixa;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.cliente) + " " + c.linhas.first().codigo);
+        const int vendasAntes = Um(QStringLiteral("SELECT COUNT(*) FROM vendas")).toInt();
+        const FvbSim_Fim r = caixa.FecharPara(c.cliente, c.linhas);
+        if (*c.contas == 0) {
+            EXPECT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Parada), r.fim);
+            EXPECT_TRUE(r.mensagens.join(u'|').contains(QStringLiteral("escolha o cliente da venda")))
+                << r.mensagens.join(u'|').toStdString();
+            EXPECT_EQ(vendasAntes, Um(QStringLiteral("SELECT COUNT(*) FROM vendas")).toInt());
+            continue;
+        }
+        ASSERT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << r.mensagens.join(u'|').toStdString();
+        const QString mov =
+            QStringLiteral("(SELECT idMovimentacao FROM movimentacao WHERE idVenda = %1)").arg(r.idVenda);
+        EXPECT_EQ(QString::fromLatin1(c.contas),
+                  Um(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', codTipoPg, status, COALESCE(idPessoa, 0), "
+                                    "CAST(valor AS DECIMAL(10,2))) ORDER BY codTipoPg, idConta SEPARATOR '|') FROM "
+                                    "contas WHERE tipo = 'C' AND idOrigem = %1")
+                         .arg(mov)));
+        EXPECT_EQ(QString::fromLatin1(c.livro),
+                  Um(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT_WS(' ', l.codTipoPg, l.valor) ORDER BY "
+                                    "l.codTipoPg SEPARATOR '|'), '') FROM livro_caixa l JOIN contas c ON "
+                                    "l.docGerador = c.idConta WHERE c.tipo = 'C' AND c.idOrigem = %1 AND l.tipo = 'C'")
+                         .arg(mov)));
     }
 }
 

@@ -918,8 +918,9 @@ TEST_F(VendaContasTest, ReceivablesByPaymentKind)
     }
 }
 
-// Every payment code the payment-type screen offers is taken at the counter: cash and
-// "Outros" paid into the cash book, the rest an open receivable (a boleto's is the one the
+// Every payment code the payment-type screen offers is taken at the counter: cash, "Outros" and
+// the instant transfers (PIX 17 and 20, a bank transfer 18: the money is in the account before the
+// customer leaves) paid into the cash book, the rest an open receivable (a boleto's is the one the
 // boleto is issued from); a code outside the table is still refused.
 TEST_F(VendaContasTest, EveryOfferedPaymentCodeIsPosted)
 {
@@ -941,10 +942,10 @@ TEST_F(VendaContasTest, EveryOfferedPaymentCodeIsPosted)
         {13, QStringLiteral("A|1/1|0"), 0},
         {15, QStringLiteral("A|1/1|0"), 0},
         {16, QStringLiteral("A|1/1|0"), 0},
-        {17, QStringLiteral("A|1/1|0"), 0},
-        {18, QStringLiteral("A|1/1|0"), 0},
+        {17, QStringLiteral("P|1/0|0"), 1},
+        {18, QStringLiteral("P|1/0|0"), 1},
         {19, QStringLiteral("A|1/1|0"), 0},
-        {20, QStringLiteral("A|1/1|0"), 0},
+        {20, QStringLiteral("P|1/0|0"), 1},
         {21, QStringLiteral("A|1/1|0"), 0},
         {22, QStringLiteral("A|1/1|0"), 0},
         {99, QStringLiteral("P|1/0|0"), 1},
@@ -976,9 +977,8 @@ TEST_F(VendaContasTest, EveryOfferedPaymentCodeIsPosted)
                              "(código de pagamento 14)."));
 }
 
-// PIX, the authority's payment code 17 (NFC-e tPag): taken as a payment line and posted like
-// the other electronic payments, open and due today, its transaction id kept as the account's
-// authorisation.
+// PIX, the authority's payment code 17 (NFC-e tPag): taken as a payment line and received at the
+// sale like cash, its transaction id kept as the account's authorisation.
 TEST_F(VendaContasTest, APixLineIsPostedWithItsTransactionId)
 {
     QSqlQuery tipo(dm->ZConnection->Db());
@@ -991,9 +991,9 @@ TEST_F(VendaContasTest, APixLineIsPostedWithItsTransactionId)
     venda->GetListaFormaPgto()->Add(f);
     const TReturnInt64 r = venda->LancarContasVenda(toVenda, 900);
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
-    EXPECT_EQ(QStringList{QStringLiteral("C|A|VEN|900|20|1/1|Venda 77|1.01|0|100.00|17")}, Contas());
+    EXPECT_EQ(QStringList{QStringLiteral("C|P|VEN|900|20|1/0|Venda 77|1.01|0|100.00|17")}, Contas());
     EXPECT_EQ(QStringList{id}, Linhas(QStringLiteral("SELECT NumeroAutorizacaoRede FROM contas")));
-    EXPECT_EQ(0, Contar("livro_caixa"));
+    EXPECT_EQ(1, Contar("livro_caixa"));
 }
 
 TEST_F(VendaContasTest, CardDataAndCommissionGoToTheAccounts)

@@ -8,6 +8,7 @@
 #include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
 #include "core/UUnidadeTrabalho.h"
@@ -547,6 +548,10 @@ void TfrmVendaBalcao::criar()
 
 void TfrmVendaBalcao::SetVenda(TVenda *venda)
 {
+    // Whatever works on the sale object goes with it: the emission of the close holds the sale it
+    // was made for, so a sale handed over to an open window (a ticket paid at the counter) gets an
+    // emission of its own.
+    fEmissao.reset();
     fLanc.reset();
     fProduto.reset();
     fVenda.reset(venda);
@@ -1155,6 +1160,7 @@ void TfrmVendaBalcao::FormClose()
         delete fModelo;
         fModelo = nullptr;
     }
+    fEmissao.reset();
     fVenda.reset();
     // The window writes only inside its units of work, each ended where it began: nothing of it
     // is left pending, and another window's pending work is not the window's to throw away.
@@ -1220,21 +1226,31 @@ void TfrmVendaBalcao::FinalizarVenda()
     if (d.Tipo == QLatin1String("ESP")) {
         d.Tipo = QStringLiteral("NOR");
     }
+    // The close's settings for the whole close: kept between closes while the stamp of their rows,
+    // read in the close's first exchange below, is unchanged.
+    std::unique_ptr<TConfigGuardada::TUso> configuracoes;
     {
-        // The payment types' count and the operator's seller in one exchange, kept on the session.
+        // The payment types' count, the operator's seller and the settings' stamp in one exchange,
+        // kept on the session.
         bool tiposPg = false;
         QVariant vendedor;
+        QByteArray marca;
         try {
             QSqlQuery &q = ComandoPreparado(
                 conexao(), QStringLiteral("SELECT (SELECT COUNT(*) FROM tipo_pg), (SELECT p.idPessoa FROM "
                                           "setores_por_operador s JOIN pessoas p ON (p.idPessoa = s.idPessoa) WHERE "
-                                          "p.tpVendedor = 'S' AND s.idOperador = ? LIMIT 1)"));
+                                          "p.tpVendedor = 'S' AND s.idOperador = ? LIMIT 1), ") +
+                               FechamentoVendaBalcao::SqlMarcaConfiguracoes(conexao()));
             q.bindValue(0, IdOperadorLogado.toInt());
             if (q.exec() && q.next()) {
                 tiposPg = q.value(0).toInt() > 0;
                 vendedor = q.value(1);
+                marca = q.value(2).toByteArray();
             }
         } catch (const Exception &) {
+        }
+        if (!marca.isEmpty()) {
+            configuracoes = FechamentoVendaBalcao::UsarConfiguracoes(conexao(), marca);
         }
         if (!tiposPg) {
             ShowMessageBox(QStringLiteral("Cadastre os tipos de Pgto. antes de finalizar a venda."), windowTitle(),

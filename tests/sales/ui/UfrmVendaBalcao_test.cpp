@@ -1737,6 +1737,79 @@ TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheN
     }
 }
 
+// An open register follows what another workstation saves between two of its sales, not what it
+// read at its first close: "Usar NFC-e" switched off makes the next sale non-fiscal; switched on
+// again with the company's renewed certificate, the next NFC-e is signed with the renewed one.
+TEST_F(NFCePropriaTest, UsarNFCeAndTheCertificateSavedOnAnotherWorkstationAreTheNextSales)
+{
+    REQUIRE_TEST_DB();
+    QSqlDatabase outra = TestDb::SchemaConnection(QStringLiteral("vbal_outra"), Schema());
+    const auto gravar = [&outra](const char *grupo, const char *chave, const QString &valor) {
+        QSqlQuery q(outra);
+        q.prepare(QStringLiteral("REPLACE INTO configuracoes (grupo, chave, valor) VALUES (?, ?, ?)"));
+        q.addBindValue(QString::fromLatin1(grupo));
+        q.addBindValue(QString::fromLatin1(chave));
+        q.addBindValue(valor);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    };
+    // The certificate each authorisation request was signed with, in order.
+    const auto assinaturas = [this] {
+        QStringList r;
+        for (const ServidorSefazTeste::Pedido &p : sefaz->Pedidos("nfeAutorizacaoLote")) {
+            const QByteArray m = p.Mensagem;
+            const qsizetype i = m.indexOf("<X509Certificate>");
+            const qsizetype j = m.indexOf("</X509Certificate>");
+            const QByteArray der = i < 0 || j < 0 ? QByteArray() : QByteArray::fromBase64(m.mid(i + 17, j - i - 17));
+            r << (der == SefazTeste::Sefaz::Der("a1.pem")            ? QStringLiteral("a1")
+                  : der == SefazTeste::Sefaz::Der("a1-renovado.pem") ? QStringLiteral("renovado")
+                                                                     : QStringLiteral("?"));
+        }
+        return r;
+    };
+    GravarTabela(true);
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    struct Caso
+    {
+        const char *chave; // NFCe or NFe key saved on the other workstation before the sale
+        QString valor;
+        const char *tpNota;    // the sale's movement
+        QStringList assinadas; // the certificates of the notes sent so far
+    };
+    const Caso casos[] = {
+        {nullptr, QString(), "NFCe", {QStringLiteral("a1")}},
+        {"ATIVADO", QStringLiteral("False"), "", {QStringLiteral("a1")}},
+        {"CAMINHOCERTIFICADO", PkiTeste::Arquivo(QStringLiteral("a1-renovado.pfx")), "", {QStringLiteral("a1")}},
+        {"ATIVADO", QStringLiteral("True"), "NFCe", {QStringLiteral("a1"), QStringLiteral("renovado")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.chave ? c.chave : "(nada)");
+        if (c.chave) {
+            gravar(QByteArray(c.chave) == "ATIVADO" ? "NFCE" : "NFE", c.chave, c.valor);
+        }
+        // The receipt's window closed leaves none active: the counter's window is made active again.
+        QApplication::setActiveWindow(janela.get());
+        Entrar(f->edtLancamento, QStringLiteral("1*789"));
+        ASSERT_EQ(f->ItensVenda()->rowCount(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes, MsgResult::Yes}; // "Deseja pagar?", the receipt
+        f->edtLancamento->setFocus();
+        QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+        Processar();
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 0) << Textos().join(QLatin1Char('|')).toStdString();
+        const qint64 venda = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idVenda) FROM vendas")).toLongLong();
+        EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT COALESCE(MAX(IF(m.tpNota = 'NFCe', 'NFCe', '')), "
+                                                            "'') FROM movimentacao m WHERE m.idVenda = %1")
+                                                 .arg(venda))
+                      .toString(),
+                  QString::fromLatin1(c.tpNota))
+            << Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(assinaturas(), c.assinadas);
+    }
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+    gravar("NFE", "CAMINHOCERTIFICADO", PkiTeste::Arquivo(QStringLiteral("a1.pfx")));
+}
+
 // ---- The cash-functions and card menus.
 
 class FuncoesADMTest : public FechamentoVendaBalcaoTest
@@ -2210,9 +2283,9 @@ TEST_F(FuncoesADMTest, AFailedPostingKeepsTheDialogOpenWithWhatWasTyped)
 }
 
 // A day at the counter with the blind count: a cash sale, a sale on term (crediário) and a boleto
-// sale, each closed with F6 in the close-sale dialog; the register's close asks the count for the
-// cash alone, the drawer matches, and the cash book of the session holds the cash that came in and
-// went to the safe, nothing of the two receivables and no surplus or shortage.
+// sale to a registered customer (F5), each closed with F6 in the close-sale dialog; the register's close asks the count
+// for the cash alone, the drawer matches, and the cash book of the session holds the cash that came in and went to the
+// safe, nothing of the two receivables and no surplus or shortage.
 TEST_F(FuncoesADMTest, TheBlindCountAfterCashTermAndBoletoSalesBooksOnlyTheCash)
 {
     REQUIRE_TEST_DB();
@@ -2251,8 +2324,20 @@ TEST_F(FuncoesADMTest, TheBlindCountAfterCashTermAndBoletoSalesBooksOnlyTheCash)
         const char *prazo; // the term row's payment type; null: the cash box
     };
     const Venda vendas[] = {{"cash", nullptr}, {"on term", "CREDIARIO"}, {"boleto", "BOLETO"}};
+    // What is due later is owed by the sale's customer: the term sales name her first.
+    TfrmVendaBalcao::ExecutarBusca = [](TlstAuxiliar &d) {
+        d.edtConsulta->setText(QStringLiteral("ANA"));
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
     for (const Venda &v : vendas) {
         SCOPED_TRACE(v.nome);
+        if (v.prazo) {
+            f->edtLancamento->setFocus();
+            QTest::keyClick(f->edtLancamento, Qt::Key_F5);
+            ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
+            ASSERT_EQ(f->Venda()->GetDados()->Cliente->Idpessoa(), 50);
+        }
         Entrar(f->edtLancamento, QStringLiteral("10*789"));
         ASSERT_EQ(f->LabelTotal->text(), QStringLiteral("40,00"));
         bool pago = false;
@@ -2288,10 +2373,10 @@ TEST_F(FuncoesADMTest, TheBlindCountAfterCashTermAndBoletoSalesBooksOnlyTheCash)
     presenter->defaultAnswer = MsgResult::Ok;
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 3);
     EXPECT_EQ(UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(' ', codTipoPg, status, "
-                                                        "valor) ORDER BY codTipoPg SEPARATOR '|') FROM contas "
-                                                        "WHERE tipo = 'C'"))
+                                                        "valor, COALESCE(idPessoa, 0)) ORDER BY codTipoPg SEPARATOR "
+                                                        "'|') FROM contas WHERE tipo = 'C'"))
                   .toString(),
-              QStringLiteral("01 P 40.00|04 A 40.00|05 A 40.00"));
+              QStringLiteral("01 P 40.00 0|04 A 40.00 50|05 A 40.00 50"));
 
     // The close: the count, then the whole drawer to the safe.
     QStringList pedidos;
