@@ -39,6 +39,24 @@ QString UConfiguracoes_Nome(const QString &grupo, const QString &chave)
     return grupo + QChar(0) + chave;
 }
 
+// The rows a batch reads, by GetConfig's own condition (the same comparisons, so the same
+// collation), group and key as the field classes' literals: the pairs of the IN list and the
+// cases that number each row, so that the answer names each row again.
+struct UConfiguracoes_Consulta
+{
+    QStringList pares;
+    QStringList casos;
+    QStringList nomes;
+    void Adicionar(const QString &g, const QString &c, const QString &nome)
+    {
+        const QString lg = FieldValues::SqlLiteral(g);
+        const QString lc = FieldValues::SqlLiteral(c);
+        pares << QStringLiteral("(%1, %2)").arg(lg, lc);
+        casos << QStringLiteral(" WHEN grupo= %1 AND chave= %2 THEN %3").arg(lg, lc, QString::number(nomes.size()));
+        nomes << nome;
+    }
+};
+
 // The stored text as GetConfig gives it: a secret unprotected.
 QString UConfiguracoes_Texto(const QString &g, const QString &c, const QString &texto)
 {
@@ -94,12 +112,8 @@ TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QStri
     : m_conexao(&conexao), m_anterior(nullptr)
 {
     try {
-        // One read by the key's index for every row; each row is numbered by GetConfig's own
-        // condition (the same comparisons, so the same collation) to find its name again. Group
-        // and key as the field classes' literals, so the whole read is one exchange.
-        QStringList pares;
-        QStringList casos;
-        QStringList nomes;
+        // One read by the key's index for every row, so the whole read is one exchange.
+        UConfiguracoes_Consulta consulta;
         for (const auto &[grupo, chave] : chaves) {
             const QString g = grupo.toUpper();
             const QString c = chave.toUpper();
@@ -108,12 +122,11 @@ TConfigLote::TConfigLote(TConexao &conexao, const QList<std::pair<QString, QStri
                 continue;
             }
             m_valores.insert(nome, std::nullopt);
-            const QString lg = FieldValues::SqlLiteral(g);
-            const QString lc = FieldValues::SqlLiteral(c);
-            pares << QStringLiteral("(%1, %2)").arg(lg, lc);
-            casos << QStringLiteral(" WHEN grupo= %1 AND chave= %2 THEN %3").arg(lg, lc, QString::number(nomes.size()));
-            nomes << nome;
+            consulta.Adicionar(g, c, nome);
         }
+        const QStringList &pares = consulta.pares;
+        const QStringList &casos = consulta.casos;
+        const QStringList &nomes = consulta.nomes;
         if (!pares.isEmpty()) {
             QSqlQuery q(conexao.Db());
             q.setForwardOnly(true);
@@ -158,23 +171,18 @@ TConfigLote::~TConfigLote()
 
 TConfigGuardada::TConfigGuardada(const QList<std::pair<QString, QString>> &chaves)
 {
-    // The rows by GetConfig's own condition (the same comparisons, so the same collation), group
-    // and key as the field classes' literals; each row's number names it again.
-    QStringList pares;
-    QStringList casos;
+    UConfiguracoes_Consulta consulta;
     for (const auto &[grupo, chave] : chaves) {
         const QString g = grupo.toUpper();
         const QString c = chave.toUpper();
         const QString nome = UConfiguracoes_Nome(g, c);
-        if (m_nomes.contains(nome)) {
-            continue;
+        if (!consulta.nomes.contains(nome)) {
+            consulta.Adicionar(g, c, nome);
         }
-        const QString lg = FieldValues::SqlLiteral(g);
-        const QString lc = FieldValues::SqlLiteral(c);
-        pares << QStringLiteral("(%1, %2)").arg(lg, lc);
-        casos << QStringLiteral(" WHEN grupo= %1 AND chave= %2 THEN %3").arg(lg, lc, QString::number(m_nomes.size()));
-        m_nomes << nome;
     }
+    m_nomes = consulta.nomes;
+    const QStringList &pares = consulta.pares;
+    const QStringList &casos = consulta.casos;
     const QString onde = QStringLiteral(" FROM configuracoes WHERE (grupo, chave) IN (%1)")
                              .arg(pares.isEmpty() ? QStringLiteral("(NULL, NULL)") : pares.join(QStringLiteral(", ")));
     // The row count and the sum of a hash of every row (each column quoted, NULL apart from
@@ -185,7 +193,9 @@ TConfigGuardada::TConfigGuardada(const QList<std::pair<QString, QString>> &chave
                  onde + QLatin1Char(')');
     // The stamp first, then the rows, in one statement: both as one read of the table sees them.
     m_sqlLinhas = QStringLiteral("SELECT -1 AS n, ") + m_sqlMarca +
-                  QStringLiteral(" AS valor UNION ALL SELECT CASE%1 END, valor").arg(casos.join(QString())) + onde;
+                  QStringLiteral(" AS valor UNION ALL SELECT CASE%1 END, valor")
+                      .arg(casos.isEmpty() ? QStringLiteral(" WHEN FALSE THEN 0") : casos.join(QString())) +
+                  onde;
 }
 
 QByteArray TConfigGuardada::ler(TConexao &conexao, bool linhas)
