@@ -290,6 +290,11 @@ TReturnInteger TGravacaoConsulta::SalvarExames(qint32 aContador)
     return SalvarExamesDo(aContador, Consulta->IdVendaItem.Value(), Campos.Data, Consulta->DataHora.Value());
 }
 
+TReturnBoolean TGravacaoConsulta::ApagarRemovidos()
+{
+    return ApagarRemovidosDo(false);
+}
+
 TReturnBoolean TGravacaoConsulta::SalvarReceituario()
 {
     return SalvarReceituarioDo(Consulta->IdVendaItem.Value());
@@ -376,7 +381,7 @@ TReturnBoolean TGravacaoConsulta::Salvar()
             fConsultaNova = false;
             p.Passo(ConferirGravados()) && p.Passo(ReservarChavesConsulta()) && p.Contar(SalvarVenda()) &&
                 p.Passo(SalvarSinaisVitais()) && p.Contar(SalvarConsulta(p.Contador)) && p.Passo(SalvarAgenda()) &&
-                p.Contar(SalvarExames(p.Contador)) && p.Passo(SalvarReceituario()) &&
+                p.Contar(SalvarExames(p.Contador)) && p.Passo(ApagarRemovidos()) && p.Passo(SalvarReceituario()) &&
                 p.Contar(SalvarAplicacoes(p.Contador));
         },
         QStringLiteral("Erro ao salvar a consulta"));

@@ -98,6 +98,9 @@ public:
     TReturnInteger SalvarConsulta(qint32 aContador);
     TReturnBoolean SalvarAgenda();
     TReturnInteger SalvarExames(qint32 aContador);
+    // The prescriptions and doses taken off the tabs deleted (the frame's ReceituarioApagado and
+    // AplicacoesApagadas); a dose applied at the visit may be taken off too.
+    TReturnBoolean ApagarRemovidos();
     TReturnBoolean SalvarReceituario();
     TReturnInteger SalvarAplicacoes(qint32 aContador);
 

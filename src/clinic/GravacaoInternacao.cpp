@@ -389,63 +389,7 @@ TReturnInteger TGravacaoInternacao::SalvarExames(qint32 aContador)
 
 TReturnBoolean TGravacaoInternacao::ApagarRemovidos()
 {
-    // The doses are read under lock, so that none is applied between the check and the delete.
-    auto aplicadas = [this](const QString &aWhere, qint64 aId, qint64 &aQuantas) {
-        QSqlQuery q(fConector->Db());
-        q.prepare(QStringLiteral("SELECT idVendaItem, status FROM itens_vendas WHERE ") + aWhere +
-                  QStringLiteral(" FOR UPDATE"));
-        q.bindValue(QStringLiteral(":id"), aId);
-        if (!q.exec()) {
-            return GravacaoInternacao_Falha(BLO::ErrorText(q));
-        }
-        aQuantas = 0;
-        while (q.next()) {
-            if (q.value(1).toInt() == int(DtoAplicacoes::TStatus::Concluida)) {
-                ++aQuantas;
-            }
-        }
-        return GravacaoInternacao_Ok();
-    };
-    if (AplicacoesApagadas) {
-        BloAplicacoes::TAplicacoesBlo blo(fConector);
-        for (TAplicacoesDto *a : *AplicacoesApagadas) {
-            qint64 quantas = 0;
-            const TReturnBoolean lida = aplicadas(QStringLiteral("idVendaItem = :id"), a->IdVendaItem.Value(), quantas);
-            if (lida.HasError) {
-                return lida;
-            }
-            if (quantas > 0) {
-                return GravacaoInternacao_Falha(
-                    QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada."));
-            }
-            blo.SetDto(a);
-            const TReturnBoolean apagada = blo.Delete();
-            if (apagada.HasError) {
-                return apagada;
-            }
-        }
-    }
-    if (ReceituarioApagado) {
-        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-        for (TReceituarioPetDto *r : *ReceituarioApagado) {
-            qint64 quantas = 0;
-            const TReturnBoolean lida =
-                aplicadas(QStringLiteral("idReceituarioPet = :id"), r->IdReceituarioPet.Value(), quantas);
-            if (lida.HasError) {
-                return lida;
-            }
-            if (quantas > 0) {
-                return GravacaoInternacao_Falha(QStringLiteral(
-                    "A prescrição possui uma ou mais aplicações concluídas, por tanto, não pode ser apagado."));
-            }
-            blo.SetDto(r);
-            const TReturnBoolean apagada = blo.Delete();
-            if (apagada.HasError) {
-                return apagada;
-            }
-        }
-    }
-    return GravacaoInternacao_Ok();
+    return ApagarRemovidosDo(true);
 }
 
 TReturnBoolean TGravacaoInternacao::SalvarReceituario()
@@ -534,16 +478,9 @@ TReturnInteger TGravacaoInternacao::SalvarAplicacoes(qint32 aContador)
 void TGravacaoInternacao::FotografarProprios()
 {
     Guardar(Internacao);
-    if (ReceituarioApagado) {
-        for (TReceituarioPetDto *r : *ReceituarioApagado) {
-            Guardar(r);
-        }
-    }
-    for (TObjLst<TAplicacoesDto> *lista : {AplicacoesDescartadas, AplicacoesApagadas}) {
-        if (lista) {
-            for (TAplicacoesDto *a : *lista) {
-                Guardar(a);
-            }
+    if (AplicacoesDescartadas) {
+        for (TAplicacoesDto *a : *AplicacoesDescartadas) {
+            Guardar(a);
         }
     }
     if (Acompanhamentos) {

@@ -43,11 +43,6 @@ public:
     DtoInternacao::TInternacaoDto *Internacao = nullptr;
     // Stored doses the schedule no longer wants: cancelled by the save (an applied one is left).
     TObjLst<DtoAplicacoes::TAplicacoesDto> *AplicacoesDescartadas = nullptr;
-    // Stored prescriptions and doses taken off the screen, deleted by the save (a prescription's
-    // stored doses go with it, by the schema's cascade). An applied dose is never deleted: one
-    // applied meanwhile, by the board of another workstation, refuses the save.
-    TObjLst<DtoReceituarioPet::TReceituarioPetDto> *ReceituarioApagado = nullptr;
-    TObjLst<DtoAplicacoes::TAplicacoesDto> *AplicacoesApagadas = nullptr;
     TObjLst<DtoAcompanhamento::TAcompanhamentoDto> *Acompanhamentos = nullptr;
     // The vital signs typed for a follow-up, written just before it (and only then, so that a
     // screen left without saving leaves no row behind).
@@ -78,6 +73,8 @@ public:
     TReturnBoolean ApagarDiferencas();
     TReturnBoolean SalvarAcompanhamentos();
     TReturnInteger SalvarExames(qint32 aContador);
+    // The frame's ReceituarioApagado and AplicacoesApagadas deleted. An applied dose is never
+    // deleted: one applied meanwhile, by the board of another workstation, refuses the save.
     TReturnBoolean ApagarRemovidos();
     TReturnBoolean SalvarReceituario();
     TReturnInteger SalvarAplicacoes(qint32 aContador);

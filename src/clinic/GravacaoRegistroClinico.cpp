@@ -2,6 +2,7 @@
 
 #include "clinic/Blo.Amostras.h"
 #include "clinic/Blo.AmostrasExames.h"
+#include "clinic/Blo.Aplicacoes.h"
 #include "clinic/Blo.ReceituarioPet.h"
 #include "clinic/TravaRegistro.h"
 #include "core/UConexao.h"
@@ -12,6 +13,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <exception>
@@ -254,6 +256,79 @@ TReturnInteger TGravacaoRegistroClinico::SalvarExamesDo(qint32 aContador, qint64
     return result;
 }
 
+TReturnBoolean TGravacaoRegistroClinico::ApagarRemovidosDo(bool aAplicadasFicam)
+{
+    TReturnBoolean result;
+    result.Clear();
+    // The dose rows of a condition read under lock, so that none is applied between the check and
+    // the delete: how many there are and how many of them were applied.
+    const auto doses = [this, &result](const QString &aWhere, qint64 aId, int &aQuantas, int &aAplicadas) {
+        QSqlQuery q(fConector->Db());
+        q.prepare(QStringLiteral("SELECT status FROM itens_vendas WHERE ") + aWhere + QStringLiteral(" FOR UPDATE"));
+        q.bindValue(QStringLiteral(":id"), aId);
+        if (!q.exec()) {
+            result.Mensage = BLO::ErrorText(q);
+            return false;
+        }
+        aQuantas = 0;
+        aAplicadas = 0;
+        while (q.next()) {
+            ++aQuantas;
+            aAplicadas += q.value(0).toInt() == int(DtoAplicacoes::TStatus::Concluida) ? 1 : 0;
+        }
+        return true;
+    };
+    try {
+        if (AplicacoesApagadas) {
+            BloAplicacoes::TAplicacoesBlo blo(fConector);
+            for (TAplicacoesDto *a : *AplicacoesApagadas) {
+                int quantas = 0;
+                int aplicadas = 0;
+                if (!doses(QStringLiteral("idVendaItem = :id"), a->IdVendaItem.Value(), quantas, aplicadas)) {
+                    return result;
+                }
+                if (quantas == 0) {
+                    continue;
+                }
+                if (aAplicadasFicam && aplicadas > 0) {
+                    result.Mensage = QStringLiteral("A aplicação já foi concluída, por tanto, não pode ser apagada.");
+                    return result;
+                }
+                blo.SetDto(a);
+                if (const TReturnBoolean apagada = blo.Delete(); apagada.HasError) {
+                    return apagada;
+                }
+            }
+        }
+        if (ReceituarioApagado) {
+            BloReceituarioPet::TReceituarioPetBlo blo(fConector);
+            for (TReceituarioPetDto *r : *ReceituarioApagado) {
+                if (!TravaRegistro::Travar(fConector, *r)) {
+                    continue;
+                }
+                int quantas = 0;
+                int aplicadas = 0;
+                if (!doses(QStringLiteral("idReceituarioPet = :id"), r->IdReceituarioPet.Value(), quantas, aplicadas)) {
+                    return result;
+                }
+                if (aAplicadasFicam && aplicadas > 0) {
+                    result.Mensage = QStringLiteral(
+                        "A prescrição possui uma ou mais aplicações concluídas, por tanto, não pode ser apagado.");
+                    return result;
+                }
+                blo.SetDto(r);
+                if (const TReturnBoolean apagada = blo.Delete(); apagada.HasError) {
+                    return apagada;
+                }
+            }
+        }
+    } catch (...) {
+        result.Mensage = BLO::ExceptionText(std::current_exception());
+        return result;
+    }
+    return GravacaoRegistroClinico_Ok();
+}
+
 TReturnBoolean TGravacaoRegistroClinico::SalvarReceituarioDo(qint64 aIdVendaItem)
 {
     QList<TDto *> novas;
@@ -446,6 +521,8 @@ void TGravacaoRegistroClinico::Fotografar()
     GravacaoRegistroClinico_Guardar(Exames, guardar);
     GravacaoRegistroClinico_Guardar(Receituario, guardar);
     GravacaoRegistroClinico_Guardar(Aplicacoes, guardar);
+    GravacaoRegistroClinico_Guardar(ReceituarioApagado, guardar);
+    GravacaoRegistroClinico_Guardar(AplicacoesApagadas, guardar);
     FotografarProprios();
 }
 

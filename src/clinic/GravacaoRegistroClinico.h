@@ -45,6 +45,11 @@ public:
     TObjLst<DtoAplicacoes::TAplicacoesDto> *Aplicacoes = nullptr;
     // The sale's other items, read for the total and never written.
     TObjLst<DtoItensVendas::TItemVendaDto> *Outros = nullptr;
+    // Stored prescriptions and doses taken off the record's tabs, deleted by the save (a
+    // prescription's stored doses go with it, by the schema's cascade). Left by a "Cancelar", they
+    // stay stored with the sale's total that counts them: the total is written only here.
+    TObjLst<DtoReceituarioPet::TReceituarioPetDto> *ReceituarioApagado = nullptr;
+    TObjLst<DtoAplicacoes::TAplicacoesDto> *AplicacoesApagadas = nullptr;
 
     // After a successful save: the stored exams, prescriptions and applications of the record that
     // another workstation deleted while it was open ("a prescrição de ANTIBIOTICO"). They were left
@@ -83,6 +88,10 @@ protected:
     // applications, in one statement); the unit's end writes them if no step did.
     TReturnInteger SalvarExamesDo(qint32 aContador, qint64 aIdVendaItem, const QDate &aColeta,
                                   const QDateTime &aDataHora);
+    // Deletes AplicacoesApagadas, then ReceituarioApagado, each under the lock of its rows; a row
+    // another workstation deleted meanwhile is gone already. With aAplicadasFicam a dose applied,
+    // meanwhile too, is never deleted: it refuses the save (and so does a prescription with one).
+    TReturnBoolean ApagarRemovidosDo(bool aAplicadasFicam);
     // Each prescription in list order, of the record's item aIdVendaItem: they get their keys
     // before the applications are posted. The new ones go in one statement.
     TReturnBoolean SalvarReceituarioDo(qint64 aIdVendaItem);

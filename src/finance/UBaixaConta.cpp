@@ -87,6 +87,16 @@ QStringList TBaixaConta::CaixasDoOperador()
     return caixas;
 }
 
+QString TBaixaConta::MensagemSemCaixa()
+{
+    if (!IdOperadorLogado.isEmpty() && CaixasDoOperador().isEmpty()) {
+        return QStringLiteral("Nenhum caixa está liberado para este operador. Libere um em: Financeiro >> Base >> "
+                              "Caixas, escolha o caixa, menu \"Acesso ao caixa\", marque o operador e clique em "
+                              "Salvar.");
+    }
+    return QStringLiteral("Selecione um caixa.");
+}
+
 void TBaixaConta::AtualizarContas(TDM1 &dm)
 {
     if (dm.zqContas && dm.zqContas->Active()) {
@@ -218,8 +228,7 @@ TRespostaBaixa TBaixaConta::Baixar(TDM1 &dm, TBaixa &baixa, const TPedidoBaixa &
                                   MsgFlags::Error, TFocoBaixa::ValPago);
     }
     if (pedido.IdCaixa <= 0) {
-        return UBaixaConta_Recusa(QStringLiteral("Selecione um caixa."), caption, MsgFlags::Information,
-                                  TFocoBaixa::Caixa);
+        return UBaixaConta_Recusa(MensagemSemCaixa(), caption, MsgFlags::Information, TFocoBaixa::Caixa);
     }
     TConexao &conexao = *dm.ZConnection;
     if (!TControleCaixa::GetInstance(&conexao)->VerificarCaixa(pedido.IdCaixa, -1, true)) {
@@ -285,8 +294,7 @@ TRespostaBaixa TBaixaConta::Estornar(TDM1 &dm, const TPedidoEstorno &pedido, con
                                   MsgFlags::Information, TFocoBaixa::ContaCaixa);
     }
     if (pedido.IdCaixa <= 0) {
-        return UBaixaConta_Recusa(QStringLiteral("Selecione um caixa."), caption, MsgFlags::Information,
-                                  TFocoBaixa::Caixa);
+        return UBaixaConta_Recusa(MensagemSemCaixa(), caption, MsgFlags::Information, TFocoBaixa::Caixa);
     }
     const QString motivo = pedido.Motivo.trimmed();
     if (motivo.size() < 10) {

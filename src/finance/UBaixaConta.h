@@ -89,6 +89,9 @@ public:
     // The logged-in operator's registers for a combo: the head item standing for all of them
     // removed when there are several, so that one must be picked.
     static QStringList CaixasDoOperador();
+    // Why a register must be chosen: "Selecione um caixa.", or, for an operator linked to no
+    // register (whose box offers none), where the access to a register is given.
+    static QString MensagemSemCaixa();
     // The shared accounts dataset read again when it is open (the list under the dialog).
     static void AtualizarContas(TDM1 &dm);
 

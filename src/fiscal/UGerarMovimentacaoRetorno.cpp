@@ -5,12 +5,14 @@
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "fiscal/SaidaNFe.h"
 #include "fiscal/URegimeICMS.h"
 #include "registries/Blo.Impostos.h"
 #include "shell/UVariaveisGlobais.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 #include <QVariant>
 
 namespace {
@@ -97,7 +99,7 @@ TReturnBoolean TGerarMovimentacaoRetorno::Gerar()
 
     std::unique_ptr<TMovimentacao> r = fRemessa->Clone();
     const QDateTime agora = Relogio ? Relogio() : QDateTime::currentDateTime();
-    const QTime hora = agora.time().addSecs(3600);
+    const QTime hora = HoraSaidaNFe(agora);
     r->IdMovimentacao = 0;
     // A movement of its own: the remittance's id would tie the return to its production records.
     r->Uuid = GetUUID(c);

@@ -7,9 +7,11 @@
 #include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
+#include "core/URelogio.h"
 #include "core/UReservaChaves.h"
 #include "core/uCalculo.h"
 #include "fiscal/RegrasListaMovimentacao.h"
+#include "fiscal/SaidaNFe.h"
 #include "fiscal/URegimeICMS.h"
 #include "fiscal/uSqlParametros.h"
 #include "fiscal/uValidarChave.h"
@@ -617,8 +619,10 @@ TReturnBoolean TMovimentacaoBlo::SetVenda(const TVendaDto *venda, TTipoNota tipo
     m.IdOperador = IdOperadorLogado.toInt();
     m.IdVenda = venda->IdVenda;
     m.DocProprio = QStringLiteral("S");
-    m.DtEmissao = QDate::currentDate();
-    m.HrEmissao = QTime::currentTime();
+    // One reading of the clock: the date and the time of one moment.
+    const QDateTime agora = fRelogio ? fRelogio() : Relogio::Agora();
+    m.DtEmissao = agora.date();
+    m.HrEmissao = agora.time();
     m.InfCpl = !venda->Obs.isEmpty() ? venda->Obs : CfgInfCplNFe(*fConector, Empresa.CRT);
     m.ModFrete = 0;
     m.Uuid = GetUUID(*fConector);
@@ -1134,16 +1138,23 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         }
         m.IdMovimentacao = P::NovoId(*fConector, QStringLiteral("movimentacao"));
         if (Datas::IsZeroDate(m.DtMovimentacao)) {
-            const QDateTime agora = fRelogio ? fRelogio() : QDateTime::currentDateTime();
+            const QDateTime agora = fRelogio ? fRelogio() : Relogio::Agora();
             m.DtMovimentacao = agora.date();
             if (tipo == tnCF) {
                 m.DtMovimentacao = m.DtEmissao;
                 m.HrMovimentacao = m.HrEmissao;
-            } else if (tipo == tnNFe || tipo == tnNFCe) {
-                // An hour ahead as a moment: after 23:00 it falls on the next day.
-                const QDateTime adiante = agora.addSecs(60 * 60);
-                m.DtMovimentacao = adiante.date();
-                m.HrMovimentacao = adiante.time();
+            } else if (tipo == tnNFCe) {
+                // The goods of a coupon leave at the counter with the sale: its movement is the
+                // moment the coupon is emitted for the sale, in that day's stock and tax files
+                // (an hour ahead, a sale of 23:30 fell into the next day, or the next year).
+                if (!Datas::IsZeroDate(m.DtEmissao) && m.HrEmissao.isValid()) {
+                    m.DtMovimentacao = m.DtEmissao;
+                    m.HrMovimentacao = m.HrEmissao;
+                } else {
+                    m.HrMovimentacao = agora.time();
+                }
+            } else if (tipo == tnNFe) {
+                m.HrMovimentacao = HoraSaidaNFe(agora);
             } else {
                 m.HrMovimentacao = agora.time();
             }

@@ -5,6 +5,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/URelogio.h"
 #include "core/UUnidadeTrabalho.h"
 #include "core/uBloFormaPgto.h"
 #include "core/uCalculo.h"
@@ -1280,8 +1281,9 @@ TReturnBoolean TVenda::PreFinalizar(TTipoEmissaoDocumento TipoEmissao)
     }
 
     v.Status = TipoEmissao == TTipoEmissaoDocumento::CFe ? svAberta : svFinalizada;
-    v.DtVenda = QDate::currentDate();
-    v.HrVenda = QTime::currentTime();
+    const QDateTime agora = Relogio::Agora();
+    v.DtVenda = agora.date();
+    v.HrVenda = agora.time();
     if (!bTaxaServico) {
         CalcularComissaoVenda();
     }
@@ -1349,8 +1351,9 @@ TReturnBoolean TVenda::Finalizar(TTipoEmissaoDocumento TipoEmissao)
             return r;
         }
         v.Status = svFinalizada;
-        v.DtVenda = QDate::currentDate();
-        v.HrVenda = QTime::currentTime();
+        const QDateTime agora = Relogio::Agora();
+        v.DtVenda = agora.date();
+        v.HrVenda = agora.time();
         const TReturnBoolean g = fVendaBlo->Gravar();
         if (g.HasError) {
             return g;

@@ -654,11 +654,16 @@ TEST_F(MovimentacaoGravarTest, TheMovementDateAndTime)
         QDate dataDada; // invalid: left to the writer
         QDate data;
         QTime hora;
+        QTime emissao = QTime(10, 0);
     };
     const QDate dia(2026, 3, 10);
     const Case cases[] = {
+        // An NF-e leaves an hour after the clock, within its own day.
         {tnNFe, QDateTime(dia, QTime(10, 5)), QDate(), dia, QTime(11, 5)},
-        {tnNFCe, QDateTime(dia, QTime(23, 30)), QDate(), dia.addDays(1), QTime(0, 30)}, // into the next day
+        {tnNFe, QDateTime(dia, QTime(22, 59, 59)), QDate(), dia, QTime(23, 59, 59)},
+        {tnNFe, QDateTime(dia, QTime(23, 30)), QDate(), dia, QTime(23, 59, 59), QTime(23, 30)},
+        // A coupon's goods leave with the sale: the moment it is emitted for.
+        {tnNFCe, QDateTime(dia, QTime(23, 30, 20)), QDate(), dia, QTime(23, 30), QTime(23, 30)},
         {tnVB, QDateTime(dia, QTime(23, 30)), QDate(), dia, QTime(23, 30)},
         {tnCF, QDateTime(dia.addDays(2), QTime(8, 0)), QDate(), dia, QTime(10, 0)}, // the coupon's emission
         {tnNFe, QDateTime(dia, QTime(10, 5)), QDate(2026, 2, 1), QDate(2026, 2, 1), QTime(7, 0)}, // as given
@@ -670,6 +675,7 @@ TEST_F(MovimentacaoGravarTest, TheMovementDateAndTime)
         SCOPED_TRACE(c.agora.toString().toStdString());
         Preparar(blo, c.tipo);
         TMovimentacao &m = *blo.Registro();
+        m.HrEmissao = c.emissao;
         if (c.dataDada.isValid()) {
             m.DtMovimentacao = c.dataDada;
             m.HrMovimentacao = QTime(7, 0);

@@ -12,6 +12,7 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConfig.h"
+#include "core/URelogio.h"
 #include "core/uCalculo.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
@@ -19,12 +20,14 @@
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/URaizXML.h"
 #include "fiscal/UXMLNFe.h"
+#include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/RegrasPedidos.h"
 #include "sales/uBloVenda.h"
 #include "sales/uVenda.h"
 #include "shell/UVariaveisGlobais.h"
+#include "stock/URelatoriosEstoque.h"
 
 #include "ImpressaoQt.h"
 #include <QDate>
@@ -1595,6 +1598,66 @@ TEST_F(VendaFinalizarTest, NFCeLeavesItsMovementBeingAssembledNumberedAndKeyed)
     EXPECT_EQ(m[0].rightJustified(9, QLatin1Char('0')), m[1].mid(25, 9));
     EXPECT_EQ(estoque, Estoque(1)); // not in effect until the caller's note is authorised
     EXPECT_EQ(QStringList{QStringLiteral("C|P|50.00|Venda %1").arg(id)}, ContasDe("MOV", venda->GetIdMovimentacao()));
+}
+
+// A sale closed at 23:30 of 31 December, under a clock set to that moment: the NFC-e's goods leave
+// at the counter, so its movement is the sale's date and time; an NF-e leaves an hour later, but
+// never on another day than its own (23:59:59 at the latest). Both, once authorised, are exits of
+// December in the month's entries and exits of the product, none of January.
+TEST_F(VendaFinalizarTest, ASaleAtHalfPastElevenOnNewYearsEveLeavesTheStockInDecember)
+{
+    const QDateTime momento(QDate(2026, 12, 31), QTime(23, 30));
+    struct Relogio31
+    {
+        Relogio::TRelogio anterior;
+        ~Relogio31() { Relogio::Trocar(anterior); }
+    } relogio{Relogio::Trocar([momento] { return momento; })};
+    if (Um(QStringLiteral("SELECT COUNT(*) FROM aidfs WHERE especie = 'NFe'")).toInt() == 0) {
+        Linhas(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFe', '1', 'NFE', 999999)"));
+    }
+    // The month's exits of product 1, as the stock report of the month reads them.
+    const auto saidas = [this](const QDate &primeiro) {
+        TFiltroEntradaSaida f;
+        f.Inicio = QDateTime(primeiro, QTime(0, 0));
+        f.Fim = QDateTime(primeiro.addMonths(1).addDays(-1), QTime(23, 59, 59));
+        f.IdProduto = 1;
+        const TSqlRelatorio r = SqlEntradaSaidaProdutos(f);
+        QSqlQuery q(dm->ZConnection->Db());
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        EXPECT_TRUE(q.prepare(r.SQL.join(QLatin1Char('\n')))) << q.lastError().text().toStdString();
+        for (auto p = r.Parametros.cbegin(); p != r.Parametros.cend(); ++p) {
+            q.bindValue(QLatin1Char(':') + p.key(), p.value());
+        }
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q.next() ? Currency::fromSql(q.value(QStringLiteral("saida")).toString()) : Currency(-1);
+    };
+    const struct
+    {
+        TTipoEmissaoDocumento tipo;
+        const char *movimento;
+    } casos[] = {
+        {TTipoEmissaoDocumento::NFCe, "2026-12-31 23:30:00"},
+        {TTipoEmissaoDocumento::NFe, "2026-12-31 23:59:59"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.movimento);
+        const Currency dezembro = saidas(QDate(2026, 12, 1));
+        const Currency janeiro = saidas(QDate(2027, 1, 1));
+        auto venda = Balcao(true, false);
+        const TReturnBoolean r = venda->PreFinalizar(c.tipo);
+        ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
+        const qint64 mov = venda->GetIdMovimentacao();
+        EXPECT_EQ(QStringLiteral("2026-12-31 23:30:00|2026-12-31 23:30:00|") + QLatin1String(c.movimento),
+                  Um(QStringLiteral("SELECT CONCAT_WS('|', TIMESTAMP(v.dtVenda, v.hrVenda), TIMESTAMP(m.dtEmissao, "
+                                    "m.hrEmissao), TIMESTAMP(m.dtMovimentacao, m.hrMovimentacao)) FROM movimentacao m "
+                                    "JOIN vendas v ON v.idVenda = m.idVenda WHERE m.idMovimentacao = %1")
+                         .arg(mov)));
+        // Authorised: the movement in effect.
+        uBloMovimentacao::TMovimentacaoBlo blo(dm->ZConnection);
+        blo.Finalizar(mov);
+        EXPECT_EQ(dezembro + M("2"), saidas(QDate(2026, 12, 1)));
+        EXPECT_EQ(janeiro, saidas(QDate(2027, 1, 1)));
+    }
 }
 
 TEST_F(VendaFinalizarTest, FinalisedAgainThroughTheSameObject)

@@ -17,7 +17,6 @@
 #include "core/UConfiguracoes.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
-#include "core/UUnidadeTrabalho.h"
 #include "core/uObjListModel.h"
 #include "core/ui/ButtonEditEx.h"
 #include "core/ui/ComboBoxEx2.h"
@@ -727,6 +726,8 @@ void TfchConsultas::BtnOkClick()
         gravacao.Receituario = fListaReceituario.get();
         gravacao.Aplicacoes = fListaAplicacoes.get();
         gravacao.Outros = fListaOutros.get();
+        gravacao.ReceituarioApagado = fReceituarioApagado.get();
+        gravacao.AplicacoesApagadas = fAplicacoesApagadas.get();
         gravacao.Campos = Campos();
         const TReturnBoolean r = gravacao.Salvar();
         Refrescar();
@@ -880,45 +881,33 @@ void TfchConsultas::ApagarReceita(TReceituario &aReceita)
 {
     TReceituario *receita = &aReceita;
     const qint32 chave = receita->IdReceituarioPet.Value();
-    if (!fchConsultas_Novo(*receita)) {
-        TUnidadeTrabalho unidade(*fConector);
-        BloReceituarioPet::TReceituarioPetBlo blo(fConector);
-        blo.SetDto(receita);
-        const TReturnBoolean r = blo.Delete();
-        if (r.HasError) {
-            unidade.Desfazer();
-            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-            return;
-        }
-        unidade.Confirmar();
-        // The database drops the prescription's stored applications with it: they leave the
-        // list, so the total never counts them and no save updates rows that are gone.
-        for (TAplicacao *a : QList<TAplicacao *>(fListaAplicacoes->begin(), fListaAplicacoes->end())) {
-            if (a->IdReceituarioPet.Value() == chave) {
-                if (fchConsultas_Novo(*a)) {
-                    a->IdReceituarioPet.SetValue(0);
-                } else {
-                    fListaAplicacoes->Remove(a);
-                }
+    if (fchConsultas_Novo(*receita)) {
+        fListaReceituario->Remove(receita);
+        return;
+    }
+    // Deleted by "Salvar", which writes the sale's total in the same unit: a deletion committed
+    // here would leave the total counting its doses until the next save, or for good after a
+    // "Cancelar". Its stored doses go with it in the database (the schema's cascade): they leave
+    // the list now, so the total no longer counts them; a new dose made from it looks for another
+    // prescription of its medicine at the save.
+    for (TAplicacao *a : QList<TAplicacao *>(fListaAplicacoes->begin(), fListaAplicacoes->end())) {
+        if (a->IdReceituarioPet.Value() == chave) {
+            if (fchConsultas_Novo(*a)) {
+                a->IdReceituarioPet.SetValue(0);
+            } else {
+                fListaAplicacoes->Remove(a);
             }
         }
     }
-    fListaReceituario->Remove(receita);
+    fReceituarioApagado->Add(fListaReceituario->Extract(receita));
 }
 
 void TfchConsultas::ApagarAplicacao(TAplicacao &aAplicacao)
 {
-    if (!fchConsultas_Novo(aAplicacao)) {
-        TUnidadeTrabalho unidade(*fConector);
-        BloAplicacoes::TAplicacoesBlo blo(fConector);
-        blo.SetDto(&aAplicacao);
-        const TReturnBoolean r = blo.Delete();
-        if (r.HasError) {
-            unidade.Desfazer();
-            ShowMessageBox(r.Mensage, windowTitle(), MsgFlags::Error);
-            return;
-        }
-        unidade.Confirmar();
+    if (fchConsultas_Novo(aAplicacao)) {
+        fListaAplicacoes->Remove(&aAplicacao);
+        return;
     }
-    fListaAplicacoes->Remove(&aAplicacao);
+    // Deleted by "Salvar", with the sale's total that leaves it out.
+    fAplicacoesApagadas->Add(fListaAplicacoes->Extract(&aAplicacao));
 }

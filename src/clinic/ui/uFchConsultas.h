@@ -145,7 +145,7 @@ protected:
     // The veterinarian of the box prescribes and applies.
     std::pair<qint32, QString> Prescritor() const override;
     void CompletarAplicacao(TAplicacao &aAplicacao, bool aDeReceita) override;
-    // A stored prescription or application is deleted at once, with its own commit.
+    // A stored prescription or application is taken off its tab and deleted by "Salvar".
     void ApagarReceita(TReceituario &aReceita) override;
     void ApagarAplicacao(TAplicacao &aAplicacao) override;
     // The side list follows the pet.

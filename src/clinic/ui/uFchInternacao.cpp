@@ -177,8 +177,6 @@ TfchInternacao::TfchInternacao(QWidget *parent) : TfchRegistroClinico(parent)
     cbEstadoGeral->SetItems(DtoInternacao::TEstadoNomes());
     fListaAcompanhamento = std::make_unique<TObjLst<TAcompanhamento>>(true, true);
     fAplicacoesDescartadas = std::make_unique<TObjLst<TAplicacao>>(true);
-    fReceituarioApagado = std::make_unique<TObjLst<TReceituario>>(true);
-    fAplicacoesApagadas = std::make_unique<TObjLst<TAplicacao>>(true);
     ApplyLayout(gridAcompanhamento, fListaAcompanhamento->FDMenTable());
     gridAplicacoes->EstiloLinha = [this](int aLinha) -> std::optional<TEstiloLinha> {
         if (aLinha < 0 || aLinha >= fListaAplicacoes->Count()) {

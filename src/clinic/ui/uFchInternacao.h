@@ -134,9 +134,6 @@ private:
     std::map<const TAcompanhamento *, std::unique_ptr<DtoSinaisVitais::TSinaisVitaisDto>> fSinais;
     // Stored doses the schedule took off the list, cancelled by the save.
     std::unique_ptr<TObjLst<TAplicacao>> fAplicacoesDescartadas;
-    // Stored prescriptions and doses taken off the tabs, deleted by the save.
-    std::unique_ptr<TObjLst<TReceituario>> fReceituarioApagado;
-    std::unique_ptr<TObjLst<TAplicacao>> fAplicacoesApagadas;
     // The list of a screen whose list screen has closed.
     std::unique_ptr<TObjLst<TInternacao>> m_listaPropria;
     bool m_carregando = false;

@@ -79,6 +79,8 @@ TfchRegistroClinico::TfchRegistroClinico(QWidget *parent) : TbaseFicha(parent)
     fListaReceituario = std::make_unique<TObjLst<TReceituario>>(true, true);
     fListaAplicacoes = std::make_unique<TObjLst<TAplicacao>>(true, true);
     fListaOutros = std::make_unique<TObjLst<TOutro>>(true, true);
+    fReceituarioApagado = std::make_unique<TObjLst<TReceituario>>(true);
+    fAplicacoesApagadas = std::make_unique<TObjLst<TAplicacao>>(true);
 }
 
 void TfchRegistroClinico::CriarClientePet()
@@ -224,6 +226,7 @@ bool TfchRegistroClinico::CarregarExames(qint64 aIdVendaItem, qint64 aIdVenda)
 
 void TfchRegistroClinico::CarregarReceituario(qint64 aIdVendaItem)
 {
+    fReceituarioApagado->Clear();
     BloReceituarioPet::TReceituarioPetBlo blo(fConector);
     blo.SetObjectsOwnInList(false);
     const TReturnObjLst<TReceituario> r = blo.SelectByIdVendaItem(aIdVendaItem);
@@ -236,6 +239,7 @@ void TfchRegistroClinico::CarregarReceituario(qint64 aIdVendaItem)
 
 void TfchRegistroClinico::CarregarAplicacoes(qint64 aIdVenda)
 {
+    fAplicacoesApagadas->Clear();
     BloAplicacoes::TAplicacoesBlo blo(fConector);
     blo.SetObjectsOwnInList(false);
     const TReturnObjLst<TAplicacao> r = blo.SelectIdVenda(aIdVenda);

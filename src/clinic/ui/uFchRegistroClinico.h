@@ -121,7 +121,8 @@ protected:
     virtual void CompletarAplicacao(TAplicacao &aAplicacao, bool aDeReceita);
     // A prescription confirmed in its dialog, new or edited.
     virtual void ReceitaConfirmada(TReceituario &aReceita);
-    // After the question was answered Yes: what deleting the row does (at once, or at the save).
+    // After the question was answered Yes: what deleting the row does (a stored one waits for the
+    // save in fReceituarioApagado or fAplicacoesApagadas).
     virtual void ApagarReceita(TReceituario &aReceita) = 0;
     virtual void ApagarAplicacao(TAplicacao &aAplicacao) = 0;
     // A pet was chosen in its search.
@@ -141,6 +142,8 @@ protected:
     // The record's sample and the exams of its sale; false (after an information box) when the
     // sample could not be read, and then the exams are not read either.
     bool CarregarExames(qint64 aIdVendaItem, qint64 aIdVenda);
+    // The record's prescriptions and the doses of its sale; the deletions waiting for a save of
+    // the record shown before are forgotten.
     void CarregarReceituario(qint64 aIdVendaItem);
     void CarregarAplicacoes(qint64 aIdVenda);
     // The sale's items of no clinical kind and not of the record's own kind.
@@ -151,6 +154,10 @@ protected:
     std::unique_ptr<TObjLst<TReceituario>> fListaReceituario;
     std::unique_ptr<TObjLst<TAplicacao>> fListaAplicacoes;
     std::unique_ptr<TObjLst<TOutro>> fListaOutros;
+    // Stored prescriptions and doses taken off the tabs since the record was read: deleted by
+    // its save (TGravacaoRegistroClinico), still stored after a "Cancelar".
+    std::unique_ptr<TObjLst<TReceituario>> fReceituarioApagado;
+    std::unique_ptr<TObjLst<TAplicacao>> fAplicacoesApagadas;
 
     // A tab of tabs with its read-only grid aNome and, when aBotoes is given, a row for its buttons.
     TDBGridEx *Aba(const QString &aTitulo, const char *aNome, QHBoxLayout **aBotoes);

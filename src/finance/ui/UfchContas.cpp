@@ -232,7 +232,7 @@ void TfchContas::Salvar()
             return;
         }
         if (cbCaixa->currentIndex() < 0) {
-            ShowMessageBox(QStringLiteral("Selecione um caixa."), windowTitle(), MsgFlags::Information);
+            ShowMessageBox(TBaixaConta::MensagemSemCaixa(), windowTitle(), MsgFlags::Information);
             cbCaixa->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -8,6 +8,7 @@
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
+#include "core/URelogio.h"
 #include "core/ui/DBEditEx.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/DBGridEx.h"
@@ -22,6 +23,7 @@
 #include "fiscal/RegrasEditorNota.h"
 #include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/RegrasValidacaoNota.h"
+#include "fiscal/SaidaNFe.h"
 #include "fiscal/ui/UfchMovimentacaoNFe.h"
 #include "shell/UVariaveisGlobais.h"
 #include "shell/ui/UfchBase.h"
@@ -29,6 +31,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -604,9 +607,10 @@ void TfmdMovimentacaoNFe::FormCreate()
         if (m.State() == TDataSetState::dsInsert) {
             m.FieldByName(QStringLiteral("modoMov"))->SetValue(TipoMovimentoAtual);
             m.FieldByName(QStringLiteral("tpNota"))->SetValue(QStringLiteral("NFe"));
-            m.FieldByName(QStringLiteral("dtEmissao"))->SetValue(QDate::currentDate());
-            m.FieldByName(QStringLiteral("dtMovimentacao"))->SetValue(QDate::currentDate());
-            m.FieldByName(QStringLiteral("hrMovimentacao"))->SetValue(QTime::currentTime().addSecs(3600));
+            const QDateTime agora = Relogio::Agora();
+            m.FieldByName(QStringLiteral("dtEmissao"))->SetValue(agora.date());
+            m.FieldByName(QStringLiteral("dtMovimentacao"))->SetValue(agora.date());
+            m.FieldByName(QStringLiteral("hrMovimentacao"))->SetValue(HoraSaidaNFe(agora));
             m.FieldByName(QStringLiteral("somaICMSST"))->SetValue(QStringLiteral("S"));
         }
         UfmdMovimentacaoNFe_Posicionar(cbNatOp, campo("idNatOp"), 0);

@@ -8,6 +8,7 @@
 #include "clinic/ui/uFchConsultasAplicacao.h"
 #include "clinic/ui/uFchConsultasExame.h"
 #include "clinic/ui/uFchConsultasPrescricao.h"
+#include "clinic/ui/uLstConsultas.h"
 #include "core/UConfiguracoes.h"
 #include "core/uObjListModel.h"
 #include "core/ui/ButtonEditEx.h"
@@ -15,12 +16,15 @@
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditNumericEx.h"
+#include "core/ui/UMDI.h"
 #include "database/UDM1.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace Teste_uFchConsultas {
@@ -52,6 +56,8 @@ protected:
     void TearDown() override
     {
         TfchConsultas::Hoje = nullptr;
+        TlstConsultas::Hoje = nullptr;
+        TlstConsultas::ExecutarBusca = nullptr;
         TfchConsultas::ExecutarDialogo = nullptr;
         TfchConsultas::ExecutarBusca = nullptr;
         IdPessoaOperador = 0;
@@ -441,8 +447,8 @@ TEST_F(FchConsultasTest, AStoredExamStaysAndAStoredPrescriptionGoesWithItsApplic
     f->btnReceiruarioDelete->click();
     EXPECT_EQ(0, f->ListaReceituario()->Count());
     EXPECT_EQ(0, f->ListaAplicacoes()->Count());
-    Botao(f, "BtnCancel")->click();
-    Processar();
+    Botao(f, "BtnOk")->click();
+    ASSERT_FALSE(Aberto<TfchConsultas>()) << presenter->lastText().toStdString();
     EXPECT_EQ(0, Le(QStringLiteral("SELECT COUNT(*) FROM receituario_pet")).toInt());
     EXPECT_EQ(
         0, Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVendaItem = %1").arg(ItemAplicacao)).toInt());
@@ -490,6 +496,149 @@ TEST_F(FchConsultasTest, APrescriptionDeletedElsewhereWhileOpenIsToldAndTheRestS
                                                        "'-')) FROM itens_vendas WHERE idProduto = %1")
                                             .arg(ProdAplicacao))
                                          .toString());
+}
+
+// The consultation as the clinic runs it, from "Clínica > Consultas": a stored dose or prescription
+// taken off its tab is deleted by "Salvar", in the unit that writes the sale's total, never at once.
+// "Cancelar" after it leaves it stored and counted; after every commit the sale's total, which the
+// counter's list of open sales shows, is the sum of its items.
+TEST_F(FchConsultasTest, ADoseOrPrescriptionTakenOffGoesWithSalvarAndTheTotalIsAlwaysItsItems)
+{
+    REQUIRE_TEST_DB();
+    Grava(QStringLiteral("DELETE FROM pets_proprietarios"));
+    Grava(QStringLiteral("INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (%1, %2)").arg(PetRex).arg(Cliente));
+    TlstConsultas::Hoje = [] { return FchConsultasTeste_Hoje; };
+    TlstConsultas *l = AbrirPeloMenu<TlstConsultas>("Consultas1");
+    ASSERT_NE(nullptr, l);
+    const auto ficha = [] { return qobject_cast<TfchConsultas *>(MDI.FindForm(QStringLiteral("TfchConsultas"))); };
+    const auto aba = [](TfchConsultas *f, const QString &titulo) {
+        for (int i = 0; i < f->tabs->count(); ++i) {
+            if (f->tabs->tabText(i) == titulo) {
+                f->tabs->setCurrentIndex(i);
+            }
+        }
+        ASSERT_EQ(titulo, f->tabs->tabText(f->tabs->currentIndex()));
+    };
+    const auto salvar = [this, &ficha] {
+        presenter->shown.clear();
+        Clica(ficha(), "BtnOk");
+        EXPECT_FALSE(Aberto<TfchConsultas>()) << Mensagens().join(QStringLiteral(" | ")).toStdString();
+    };
+    // Reopened from the list's current row, as "Editar" does, after a look at the list.
+    const auto editar = [this, l, &ficha] {
+        Clica(l, "BtnEdit");
+        TfchConsultas *f = ficha();
+        EXPECT_NE(nullptr, f);
+        if (f) {
+            Ativar(l);
+            Ativar(f);
+        }
+        return f;
+    };
+
+    Clica(l, "BtnAdd");
+    TfchConsultas *f = ficha();
+    ASSERT_NE(nullptr, f);
+    TfchConsultas::ExecutarBusca = Escolher(ProdConsulta);
+    f->edtProduto->Button()->trigger();
+    TfchConsultas::ExecutarBusca = Escolher(Cliente);
+    f->edtCliente->Button()->trigger();
+    TfchConsultas::ExecutarBusca = Escolher(PetRex);
+    f->edtPet->Button()->trigger();
+    ASSERT_EQ(QStringLiteral("[30] REX"), f->edtPet->text());
+    f->edtData->setDate(FchConsultasTeste_Hoje);
+    f->cbHora->SetItemIndex(3);
+    Dialogos();
+    aba(f, QStringLiteral("Exames"));
+    Clica(f, "btnExamesAdd");
+    aba(f, QStringLiteral("Receituário"));
+    Clica(f, "btnReceiruarioAdd");
+    Atual(f->gridReceituario, 0);
+    Clica(f, "btnAplicarDose");
+    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
+    salvar();
+    ASSERT_EQ(1, l->Lista()->Count());
+    const qint64 venda = l->Lista()->First()->IdVenda.Value();
+    // The sale's stored total beside its items not cancelled, as the counter reads them.
+    const auto total = [venda] {
+        return Le(QStringLiteral("SELECT CONCAT(CAST(v.vTotal AS DECIMAL(12, 2)), ' = ', (SELECT CAST(COALESCE(SUM("
+                                 "i.vTotal), 0) AS DECIMAL(12, 2)) FROM itens_vendas i WHERE i.idVenda = v.idVenda AND "
+                                 "i.status <> 3)) FROM vendas v WHERE v.idVenda = %1")
+                      .arg(venda))
+            .toString();
+    };
+    const auto doses = [venda] {
+        return Le(QStringLiteral("SELECT COUNT(*) FROM itens_vendas WHERE idVenda = %1 AND idProduto = %2")
+                      .arg(venda)
+                      .arg(ProdAplicacao))
+            .toInt();
+    };
+    const auto receitas = [] { return Le(QStringLiteral("SELECT COUNT(*) FROM receituario_pet")).toInt(); };
+    const int receitasAntes = receitas();
+    ASSERT_EQ(QStringLiteral("177.50 = 177.50"), total()); // 120,00 + 45,00 + 12,50
+    ASSERT_EQ(1, doses());
+
+    // The stored dose taken off, then "Cancelar": it stays stored, and so does the total.
+    f = editar();
+    ASSERT_NE(nullptr, f);
+    aba(f, QStringLiteral("Aplicações"));
+    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
+    Atual(f->gridAplicacoes, 0);
+    presenter->answers = {MsgResult::Yes};
+    Clica(f, "btnAplicacoesDelete");
+    EXPECT_EQ(QStringLiteral("Deseja apagar a aplicação?"), presenter->lastText());
+    EXPECT_EQ(0, f->ListaAplicacoes()->Count());
+    EXPECT_EQ(1, doses()) << "deleted before Salvar";
+    Clica(f, "BtnCancel");
+    ASSERT_FALSE(Aberto<TfchConsultas>());
+    EXPECT_EQ(1, doses());
+    EXPECT_EQ(QStringLiteral("177.50 = 177.50"), total());
+
+    // Taken off and saved: the dose goes and the total with it.
+    f = editar();
+    ASSERT_NE(nullptr, f);
+    aba(f, QStringLiteral("Aplicações"));
+    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
+    Atual(f->gridAplicacoes, 0);
+    presenter->answers = {MsgResult::Yes};
+    Clica(f, "btnAplicacoesDelete");
+    salvar();
+    EXPECT_EQ(0, doses());
+    EXPECT_EQ(QStringLiteral("165.00 = 165.00"), total());
+
+    // A new dose from the prescription, saved; then the prescription taken off: its stored dose
+    // leaves the tab with it, and "Cancelar" leaves both stored.
+    f = editar();
+    ASSERT_NE(nullptr, f);
+    aba(f, QStringLiteral("Receituário"));
+    Atual(f->gridReceituario, 0);
+    Clica(f, "btnAplicarDose");
+    salvar();
+    ASSERT_EQ(1, doses());
+    ASSERT_EQ(QStringLiteral("177.50 = 177.50"), total());
+    for (const bool gravar : {false, true}) {
+        SCOPED_TRACE(gravar ? "Salvar" : "Cancelar");
+        f = editar();
+        ASSERT_NE(nullptr, f);
+        aba(f, QStringLiteral("Receituário"));
+        ASSERT_EQ(1, f->ListaReceituario()->Count());
+        Atual(f->gridReceituario, 0);
+        presenter->answers = {MsgResult::Yes};
+        Clica(f, "btnReceiruarioDelete");
+        EXPECT_EQ(QStringLiteral("Deseja apagar a prescrição?"), presenter->lastText());
+        EXPECT_EQ(0, f->ListaReceituario()->Count());
+        EXPECT_EQ(0, f->ListaAplicacoes()->Count());
+        EXPECT_EQ(receitasAntes, receitas()) << "deleted before Salvar";
+        if (gravar) {
+            salvar();
+        } else {
+            Clica(f, "BtnCancel");
+            ASSERT_FALSE(Aberto<TfchConsultas>());
+        }
+        EXPECT_EQ(gravar ? receitasAntes - 1 : receitasAntes, receitas());
+        EXPECT_EQ(gravar ? 0 : 1, doses());
+        EXPECT_EQ(gravar ? QStringLiteral("165.00 = 165.00") : QStringLiteral("177.50 = 177.50"), total());
+    }
 }
 
 TEST_F(FchConsultasTest, AFailedReadOfTheSampleOpensForViewingOnlyWithSalvarOff)

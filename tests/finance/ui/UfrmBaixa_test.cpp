@@ -274,7 +274,8 @@ TEST_F(BaixaTest, OperatorWithoutRegister)
     EXPECT_EQ(form->cbCaixa->count(), 0);
     Pagar(QStringLiteral("100"));
     form->BtnOk->click();
-    EXPECT_EQ(presenter->lastText(), QStringLiteral("Selecione um caixa."));
+    EXPECT_TRUE(presenter->lastText().startsWith(QStringLiteral("Nenhum caixa está liberado para este operador.")))
+        << presenter->lastText().toStdString();
     EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QStringLiteral("A"));
     EXPECT_EQ(recibos, 0);
 }

@@ -1,21 +1,28 @@
 // The accounts list under offscreen against the private server: the situation, period and
 // payment-type filters with their four totals, the person code, the deletes and the other refusals
 // held in the handlers, paying from credit at the balance's edges, the cancellation reason, and
-// the payables window with its captions, hidden buttons and supplier search.
+// the payables window with its captions, hidden buttons and supplier search, and an operator linked
+// to no register told where the access to one is given.
 #include "FinanceiroTeste.h"
 #include "JanelaPrincipalTeste.h"
 #include "core/UDataSet.h"
+#include "core/ui/CheckListBoxEx.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/DateEditEx.h"
 #include "core/ui/EditEx.h"
 #include "core/ui/EditNumericEx.h"
+#include "core/ui/IrParaLinha.h"
 #include "core/ui/UMDI.h"
+#include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "finance/ui/UfrmBaixa.h"
+#include "finance/ui/UfrmOperadorCaixa.h"
+#include "finance/ui/UlstCaixas.h"
 #include "finance/ui/UlstContas.h"
 #include "shell/UUserControl.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -23,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace Teste_UlstContas {
@@ -66,6 +74,7 @@ protected:
     void TearDown() override
     {
         TlstContas::ExecutarDialogo = nullptr;
+        TlstCaixas::ExecutarAcesso = nullptr;
         for (QMdiSubWindow *sw : area->subWindowList()) {
             sw->close();
         }
@@ -428,6 +437,89 @@ TEST_F(ListaContasTest, PayablesWindow)
 }
 
 } // namespace
+
+// An operator linked to no register ("Financeiro > Contas a Receber", F5, "Ok") is told where the
+// access to a register is given, not only to pick one from a box that offers none; done there, the
+// same write-off goes through.
+TEST_F(ListaContasTest, AnOperatorWithoutARegisterIsToldWhereToGetOne)
+{
+    IdOperadorLogado = QString::number(OperadorSemCaixa);
+    Exec(QStringLiteral("UPDATE acesso_operadores SET tipo = 'U', status = 0 WHERE idOperador IN (1, 3)"));
+    const qint64 id = Conta("C", Cliente, "100.00", QDate::currentDate(), "Venda");
+    Con()->Commit();
+    int recibos = 0;
+    struct Recibos
+    {
+        TReportPreviewHook anterior;
+        ~Recibos() { SetReportPreviewHook(anterior); }
+    } recibo{SetReportPreviewHook([&recibos](TReport &, QWidget *, bool) { ++recibos; })};
+    QStringList caixas;
+    TlstContas::ExecutarDialogo = [this, &caixas](QDialog &d) {
+        auto *b = qobject_cast<TfrmBaixa *>(&d);
+        if (!b) {
+            return int(QDialog::Rejected);
+        }
+        b->show();
+        QApplication::processEvents();
+        caixas << b->cbCaixa->currentText();
+        QTest::keyClicks(b->edtValPago, QStringLiteral("100,00"));
+        presenter->answers = {MsgResult::Yes};
+        QTest::mouseClick(b->BtnOk, Qt::LeftButton);
+        return b->result();
+    };
+    TJanelaPrincipalTeste principal(*janela, area);
+    auto *l = principal.AbrirPeloMenu<TlstContas>("ContasaReceber1", Con());
+    ASSERT_NE(nullptr, l);
+    const auto baixar = [this, l, id] {
+        presenter->shown.clear();
+        Selecionar(l, id);
+        auto *grade = l->findChild<TDBGridEx *>(QStringLiteral("cxGrid1"));
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_F5);
+    };
+    baixar();
+    ASSERT_EQ(caixas, QStringList{QString()});
+    ASSERT_FALSE(presenter->shown.isEmpty());
+    EXPECT_EQ(presenter->shown.last().text,
+              QStringLiteral("Nenhum caixa está liberado para este operador. Libere um em: Financeiro >> Base >> "
+                             "Caixas, escolha o caixa, menu \"Acesso ao caixa\", marque o operador e clique em "
+                             "Salvar."));
+    EXPECT_EQ(presenter->shown.last().caption, QStringLiteral("Baixa"));
+    EXPECT_EQ(Ler(QStringLiteral("SELECT status FROM contas WHERE idConta = %1").arg(id)), QStringLiteral("A"));
+
+    // What the message says, done: the register of the counter given to the operator.
+    auto *lista = principal.AbrirPeloMenu<TlstCaixas>("Caixas1", Con());
+    ASSERT_NE(nullptr, lista);
+    TDataSet *q = dm->zqCaixas;
+    ASSERT_TRUE(IrParaLinha(*q, q->FindField(QStringLiteral("idCaixa")), QStringLiteral("1"),
+                            lista->findChild<QTableView *>(QStringLiteral("cxGrid1"))));
+    bool marcado = false;
+    TlstCaixas::ExecutarAcesso = [&marcado](TfrmOperadorCaixa &dlg) {
+        dlg.show();
+        for (int i = 0; i < dlg.CheckListBox->count(); ++i) {
+            if (dlg.CheckListBox->item(i)->text() == QStringLiteral("[3] semcaixa")) {
+                dlg.CheckListBox->SetChecked(i, true);
+                marcado = true;
+            }
+        }
+        QTest::mouseClick(dlg.BtnOk, Qt::LeftButton);
+        return dlg.result();
+    };
+    ASSERT_EQ(lista->Acessoaocaixa1->text(), QStringLiteral("Acesso ao caixa"));
+    lista->Acessoaocaixa1->trigger();
+    ASSERT_TRUE(marcado);
+    ASSERT_EQ(Ler(QStringLiteral("SELECT GROUP_CONCAT(idOperador ORDER BY idOperador) FROM operador_caixa WHERE "
+                                 "idCaixa = 1")),
+              QStringLiteral("1,3"));
+    principal.Ativar(l);
+    caixas.clear();
+    baixar();
+    EXPECT_EQ(caixas, QStringList{QStringLiteral("[1]  CAIXA BALCAO")});
+    EXPECT_EQ(Ler(QStringLiteral("SELECT CONCAT(status, '|', idCaixa) FROM contas WHERE idConta = %1").arg(id)),
+              QStringLiteral("P|1"))
+        << presenter->lastText().toStdString();
+    EXPECT_EQ(recibos, 1);
+}
 
 TEST_F(ListaContasTest, TheTotalsAreReadAgainWhenTheListComesBackToTheFront)
 {
