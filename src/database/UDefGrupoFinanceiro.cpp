@@ -16,4 +16,5 @@ void DefGrupoFinanceiro(TDB &db)
     DefBancos(db);
     DefBancoHoras(db);
     DefRemessasBoleto(db);
+    DefRetornosBancarios(db);
 }

@@ -1,6 +1,7 @@
 // The financial tables: accounts with their itemisation, the cash book, customer credit,
 // cash and bank accounts, the chart of cash accounts, cheques, payment types, cost centres,
-// cash-register openings and permissions, banks, the bank of hours and the boleto remittance files.
+// cash-register openings and permissions, banks, the bank of hours, the boleto remittance files
+// and the bank return files written off.
 #pragma once
 
 class TDB;
@@ -19,6 +20,7 @@ void DefOperadorCaixa(TDB &db);
 void DefBancos(TDB &db);
 void DefBancoHoras(TDB &db);
 void DefRemessasBoleto(TDB &db);
+void DefRetornosBancarios(TDB &db);
 
 // All of the above, in this order.
 void DefGrupoFinanceiro(TDB &db);

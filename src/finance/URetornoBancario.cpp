@@ -5,6 +5,7 @@
 #include "finance/URetornoBancario.h"
 
 #include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QStringView>
@@ -89,6 +90,23 @@ public:
         return v.toString();
     }
     QString Digitos(URetornoBancario_Pos p, const char *campo) const { return Digitos(p.ini, p.fim, campo); }
+
+    // A code of digits and capital letters; anything else is an error.
+    QString Codigo(int ini, int fim, const char *campo) const
+    {
+        const QStringView v = W(ini, fim);
+        for (const QChar c : v) {
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                  (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))) {
+                Erro(QStringLiteral("o campo %1 (posições %2 a %3) não é um código: '%4'.")
+                         .arg(QString::fromUtf8(campo))
+                         .arg(ini)
+                         .arg(fim)
+                         .arg(v.toString()));
+            }
+        }
+        return v.toString();
+    }
 
     // A whole number (0 when blank).
     qint64 N(int ini, int fim, const char *campo) const
@@ -278,7 +296,8 @@ const URetornoBancario_Cod URetornoBancario_Brasil[] = {
     {"24", toRetornoOutras, "Sustar Protesto"},
     {"25", toRetornoOutras, "Dispensar Juros de mora"},
     {"26", toRetornoOutras, "Alteração do número do título dado pelo Cedente"},
-    {"28", toRetornoOutras, "Manutenção de titulo vencido"},
+    // A tariff: the bank's charge for keeping an overdue title, at 182-188.
+    {"28", toRetornoDebitoTarifas, "Manutenção de titulo vencido"},
     {"31", toRetornoOutras, "Conceder desconto"},
     {"32", toRetornoOutras, "Não conceder desconto"},
     {"33", toRetornoOutras, "Retificar desconto"},
@@ -345,8 +364,34 @@ const URetornoBancario_Cod URetornoBancario_Itau[] = {
     {"23", toRetornoOutras, "Título enviado a cartório"},
     {"24", toRetornoRegistroRecusado, "Instrução de protesto rejeitada"},
     {"25", toRetornoOutras, "Alegações do sacado"},
-    {"30", toRetornoDebitoTarifas, "Débito mensal de tarifas"},
+    {"26", toRetornoDebitoTarifas, "Tarifa de aviso de cobrança"},
+    {"27", toRetornoDebitoTarifas, "Tarifa de extrato posição"},
+    {"28", toRetornoDebitoTarifas, "Tarifa de relação das liquidações"},
+    {"29", toRetornoDebitoTarifas, "Tarifa de manutenção de títulos vencidos"},
+    {"30", toRetornoDebitoTarifas, "Débito mensal de tarifas (para entradas e baixas)"},
     {"32", toRetornoBaixado, "Baixa por ter sido protestado"},
+    {"33", toRetornoDebitoTarifas, "Custas de protesto"},
+    {"34", toRetornoDebitoTarifas, "Custas de sustação"},
+    {"35", toRetornoDebitoTarifas, "Custas de cartório distribuidor"},
+    {"36", toRetornoDebitoTarifas, "Custas de edital"},
+    {"37", toRetornoDebitoTarifas, "Tarifa de emissão de boleto/tarifa de envio de duplicata"},
+    {"38", toRetornoDebitoTarifas, "Tarifa de instrução"},
+    {"39", toRetornoDebitoTarifas, "Tarifa de ocorrências"},
+    {"40", toRetornoDebitoTarifas, "Tarifa mensal de emissão de boleto/tarifa mensal de envio de duplicata"},
+    {"41", toRetornoDebitoTarifas, "Débito mensal de tarifas - extrato de posição"},
+    {"42", toRetornoDebitoTarifas, "Débito mensal de tarifas - outras instruções"},
+    {"43", toRetornoDebitoTarifas, "Débito mensal de tarifas - manutenção de títulos vencidos"},
+    {"44", toRetornoDebitoTarifas, "Débito mensal de tarifas - outras ocorrências"},
+    {"45", toRetornoDebitoTarifas, "Débito mensal de tarifas - protesto"},
+    {"46", toRetornoDebitoTarifas, "Débito mensal de tarifas - sustação de protesto"},
+    {"47", toRetornoBaixado, "Baixa com transferência para desconto"},
+    {"48", toRetornoDebitoTarifas, "Custas de sustação judicial"},
+    {"51", toRetornoDebitoTarifas, "Tarifa mensal referente a entradas de bancos correspondentes na carteira"},
+    {"52", toRetornoDebitoTarifas, "Tarifa mensal baixas na carteira"},
+    {"53", toRetornoDebitoTarifas, "Tarifa mensal baixas em bancos correspondentes na carteira"},
+    {"54", toRetornoDebitoTarifas, "Tarifa mensal de liquidações na carteira"},
+    {"55", toRetornoDebitoTarifas, "Tarifa mensal de liquidações em bancos correspondentes na carteira"},
+    {"56", toRetornoDebitoTarifas, "Custas de irregularidade"},
     {"57", toRetornoOutras, "Instrução cancelada"},
 };
 
@@ -440,7 +485,10 @@ QString URetornoBancario_DescricaoMotivo(const QString &codigo)
 }
 
 // `quantos` codes of `tamanho` positions from `ini`; blank and all-zero codes are no reason.
-void URetornoBancario_LerMotivos(const URetornoBancario_Linha &l, int ini, int tamanho, int quantos, TTituloRetorno &t)
+// `letras`: the bank's codes may hold capital letters too (Sicredi's tariff codes of an occurrence
+// 28, as "A9" or "B3").
+void URetornoBancario_LerMotivos(const URetornoBancario_Linha &l, int ini, int tamanho, int quantos, TTituloRetorno &t,
+                                 bool letras = false)
 {
     for (int i = 0; i < quantos; ++i) {
         const int a = ini + i * tamanho;
@@ -450,7 +498,8 @@ void URetornoBancario_LerMotivos(const URetornoBancario_Linha &l, int ini, int t
             std::all_of(v.begin(), v.end(), [](QChar c) { return c == u' '; })) {
             continue;
         }
-        const QString d = l.Digitos(a, a + tamanho - 1, "Motivo da ocorrência");
+        const QString d = letras ? l.Codigo(a, a + tamanho - 1, "Motivo da ocorrência")
+                                 : l.Digitos(a, a + tamanho - 1, "Motivo da ocorrência");
         if (URetornoBancario_SemZeros(d).isEmpty()) {
             continue;
         }
@@ -461,35 +510,40 @@ void URetornoBancario_LerMotivos(const URetornoBancario_Linha &l, int ini, int t
 
 // ---------------------------------------------------------------- lines of the file
 
-QList<URetornoBancario_Linha> URetornoBancario_Linhas(const QByteArray &dados)
+// The records of the file as views into its bytes, without their line ends: the line end after
+// the last line, and blank lines closing the file, are no records.
+QList<QByteArrayView> URetornoBancario_Registros(const QByteArray &dados)
 {
-    // The lines as views into the file's bytes: each is copied once, into its text.
     QList<QByteArrayView> brutas;
     brutas.reserve(dados.size() / 240 + 2);
     for (qsizetype de = 0;;) {
         const qsizetype ate = dados.indexOf('\n', de);
+        const QByteArrayView b = ate < 0 ? QByteArrayView(dados).sliced(de) : QByteArrayView(dados).sliced(de, ate - de);
+        brutas << (b.endsWith('\r') ? b.chopped(1) : b);
         if (ate < 0) {
-            brutas << QByteArrayView(dados).sliced(de);
             break;
         }
-        brutas << QByteArrayView(dados).sliced(de, ate - de);
         de = ate + 1;
     }
-    const auto semCR = [](QByteArrayView b) { return b.endsWith('\r') ? b.chopped(1) : b; };
-    // The line end after the last line, and blank lines closing the file, are no records.
     while (!brutas.isEmpty()) {
-        const QByteArrayView u = semCR(brutas.last());
+        const QByteArrayView u = brutas.last();
         if (!u.trimmed().isEmpty() && !(u.size() == 1 && u.at(0) == '\x1a')) {
             break;
         }
         brutas.removeLast();
     }
+    return brutas;
+}
+
+QList<URetornoBancario_Linha> URetornoBancario_Linhas(const QByteArray &dados)
+{
+    // The lines as views into the file's bytes: each is copied once, into its text.
+    const QList<QByteArrayView> brutas = URetornoBancario_Registros(dados);
     QList<URetornoBancario_Linha> linhas;
     linhas.reserve(brutas.size());
     int n = 0;
-    for (const QByteArrayView bruta : std::as_const(brutas)) {
+    for (const QByteArrayView b : brutas) {
         ++n;
-        const QByteArrayView b = semCR(bruta);
         const auto *bytes = reinterpret_cast<const unsigned char *>(b.data());
         for (qsizetype i = 0; i < b.size(); ++i) {
             const unsigned char c = bytes[i];
@@ -523,12 +577,15 @@ struct URetornoBancario_L400
     URetornoBancario_Pos nossoNumero;
     URetornoBancario_Pos inscricao; // the beneficiary's CPF/CNPJ
     URetornoBancario_Pos tarifa;
+    URetornoBancario_Pos outrasDespesas;
+    URetornoBancario_Pos multa;
     URetornoBancario_Pos outrosCreditos;
     URetornoBancario_Pos credito;
     const char *formatoCredito = "ddMMyy";
     int motivoIni = 0;
     int motivoTamanho = 2;
     int motivoQuantos = 0;
+    bool motivoLetras = false;
 };
 
 template <std::size_t N>
@@ -558,14 +615,16 @@ TTituloRetorno URetornoBancario_Detalhe400(const URetornoBancario_Linha &l, cons
     t.Vencimento = l.D(147, 152, "ddMMyy", "Vencimento");
     t.ValorDocumento = l.V(153, 165, "Valor do título");
     t.ValorDespesaCobranca = l.V(lay.tarifa, "Despesas de cobrança");
+    t.ValorOutrasDespesas = l.V(lay.outrasDespesas, "Outras despesas");
     t.ValorAbatimento = l.V(228, 240, "Abatimento");
     t.ValorDesconto = l.V(241, 253, "Desconto");
     t.ValorRecebido = l.V(254, 266, "Valor recebido");
     t.ValorMoraJuros = l.V(267, 279, "Juros de mora");
+    t.ValorMulta = l.V(lay.multa, "Multa");
     t.ValorOutrosCreditos = l.V(lay.outrosCreditos, "Outros créditos");
     t.DataCredito = l.D(lay.credito, lay.formatoCredito, "Data do crédito");
     if (lay.motivoQuantos > 0) {
-        URetornoBancario_LerMotivos(l, lay.motivoIni, lay.motivoTamanho, lay.motivoQuantos, t);
+        URetornoBancario_LerMotivos(l, lay.motivoIni, lay.motivoTamanho, lay.motivoQuantos, t, lay.motivoLetras);
     }
     return t;
 }
@@ -581,6 +640,11 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
     r.NumeroBanco = h.Digitos(77, 79, "Código do banco");
     r.TipoCobranca = TipoCobrancaRetorno(r.NumeroBanco.toInt());
     TCedenteRetorno &c = r.Cedente;
+    // The file's number and date in each bank's header: Banco do Brasil CBR643 (date 95-100,
+    // "sequencial do retorno" 101-107); Santander (date 95-100, no number); Bradesco 4008.524.0121
+    // v08 (date 95-100, "nº do aviso bancário" 109-113); Itaú CNAB 400 of February 2016 (date
+    // 95-100, "número sequencial de arquivo retorno" 109-113); Sicredi CNAB 400 (date 95-102 as
+    // AAAAMMDD, "número do retorno" 111-117).
     switch (r.TipoCobranca) {
     case cobBancoDoBrasil: {
         c.Agencia = h.Digitos(27, 30, "Agência");
@@ -588,22 +652,31 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
         // The agreement of 6 digits, or the leading agreement of 7 when that one is zero.
         const QString seis = URetornoBancario_SemZeros(h.Digitos(41, 46, "Convênio"));
         c.Convenio = !seis.isEmpty() ? seis : URetornoBancario_SemZeros(h.Digitos(150, 156, "Convênio líder"));
+        r.DataArquivo = h.D(95, 100, "ddMMyy", "Data da gravação");
+        r.NumeroArquivo = URetornoBancario_SemZeros(h.Digitos(101, 107, "Sequencial do retorno"));
         break;
     }
     case cobSantander:
         c.Agencia = h.Digitos(27, 30, "Agência");
         c.Conta = h.Digitos(31, 38, "Conta movimento");
+        r.DataArquivo = h.D(95, 100, "ddMMyy", "Data da gravação");
         break;
     case cobBradesco:
         c.CodigoCedente = h.Digitos(27, 46, "Código da empresa");
+        r.DataArquivo = h.D(95, 100, "ddMMyy", "Data da gravação");
+        r.NumeroArquivo = URetornoBancario_SemZeros(h.Digitos(109, 113, "Número do aviso bancário"));
         break;
     case cobItau:
         c.Agencia = h.Digitos(27, 30, "Agência");
         c.Conta = h.Digitos(33, 37, "Conta");
+        r.DataArquivo = h.D(95, 100, "ddMMyy", "Data de geração");
+        r.NumeroArquivo = URetornoBancario_SemZeros(h.Digitos(109, 113, "Número sequencial do arquivo"));
         break;
     case cobSicred:
         c.CodigoCedente = h.Digitos(27, 31, "Código do beneficiário");
         c.CNPJCPF = h.Inscricao(32, 45);
+        r.DataArquivo = h.D(95, 102, "yyyyMMdd", "Data de gravação");
+        r.NumeroArquivo = URetornoBancario_SemZeros(h.Digitos(111, 117, "Número do retorno"));
         break;
     default:
         throw URetornoBancario_Falha{
@@ -643,7 +716,10 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             URetornoBancario_L400 lay;
             lay.nossoNumero = sete ? URetornoBancario_Pos{64, 80} : URetornoBancario_Pos{63, 73};
             lay.inscricao = {4, 17};
+            // CBR643: the tariff at 182-188 (five whole digits), the other expenses (notary
+            // costs of the occurrences 96 to 98) at 189-201.
             lay.tarifa = {182, 188};
+            lay.outrasDespesas = {189, 201};
             lay.outrosCreditos = {280, 292};
             lay.credito = {176, 181};
             t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Brasil);
@@ -664,7 +740,10 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             URetornoBancario_L400 lay;
             lay.nossoNumero = {63, 69};
             lay.inscricao = {4, 17};
+            // "Valor da tarifa cobrada" 176-188, "valor de outras despesas" 189-201 (the notary
+            // costs of an occurrence 24).
             lay.tarifa = {176, 188};
+            lay.outrasDespesas = {189, 201};
             lay.outrosCreditos = {280, 292};
             lay.credito = {296, 301};
             lay.motivoIni = 137;
@@ -680,7 +759,11 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             URetornoBancario_L400 lay;
             lay.nossoNumero = {71, 81};
             lay.inscricao = {4, 17};
+            // 4008.524.0121 v08, return detail: "despesas de cobrança para os códigos de
+            // ocorrência 02 - Entrada Confirmada, 28 - Débito de Tarifas" 176-188, "outras
+            // despesas / custas de protesto" 189-201.
             lay.tarifa = {176, 188};
+            lay.outrasDespesas = {189, 201};
             lay.outrosCreditos = {280, 292};
             lay.credito = {296, 301};
             lay.motivoIni = 319;
@@ -700,6 +783,9 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             URetornoBancario_L400 lay;
             lay.nossoNumero = {63, 70};
             lay.inscricao = {4, 17};
+            // CNAB 400 of February 2016: "tarifa de cobrança" 176-188 holds the charge of every
+            // occurrence, the tariff and cost debits (26 to 30, 33 to 46...) included; 189-214
+            // are blank.
             lay.tarifa = {176, 188};
             lay.outrosCreditos = {280, 292};
             lay.credito = {296, 301};
@@ -714,13 +800,17 @@ void URetornoBancario_Ler400(const QList<URetornoBancario_Linha> &linhas, TRetor
             }
             URetornoBancario_L400 lay;
             lay.nossoNumero = {48, 55};
+            // Sicredi CNAB 400: "despesas de cobrança" 176-188, "despesas de custas de
+            // protesto" 189-201, the fine a field of its own at 280-292, the reasons of a tariff
+            // (occurrence 28) coded in digits and letters.
             lay.tarifa = {176, 188};
-            // The fine is the other credit of Sicredi's layout.
-            lay.outrosCreditos = {280, 292};
+            lay.outrasDespesas = {189, 201};
+            lay.multa = {280, 292};
             lay.credito = {329, 336};
             lay.formatoCredito = "yyyyMMdd";
             lay.motivoIni = 319;
             lay.motivoQuantos = 5;
+            lay.motivoLetras = true;
             t = URetornoBancario_Detalhe400(l, lay, vistas, URetornoBancario_Sicredi);
             t.InscricaoCedente = c.CNPJCPF;
             break;
@@ -759,6 +849,9 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
     r.Cedente.CNPJCPF = h.Inscricao(19, 32);
     r.Cedente.Agencia = h.Digitos(53, 57, "Agência");
     r.Cedente.CodigoCedente = h.Digitos(59, 64, "Código do beneficiário");
+    // The file's date of generation (144-151) and its sequential number, the NSA (158-163).
+    r.DataArquivo = h.D(144, 151, "ddMMyyyy", "Data de geração do arquivo");
+    r.NumeroArquivo = URetornoBancario_SemZeros(h.Digitos(158, 163, "Número sequencial do arquivo"));
 
     const URetornoBancario_Linha &trailer = linhas.last();
     if (linhas.size() < 3 || trailer.A(8, 8) != QLatin1String("9") || trailer.A(4, 7) != QLatin1String("9999")) {
@@ -847,7 +940,7 @@ void URetornoBancario_Ler240(const QList<URetornoBancario_Linha> &linhas, TRetor
             l.V(63, 77, "IOF");
             t.ValorRecebido = l.V(78, 92, "Valor pago");
             l.V(93, 107, "Valor líquido");
-            l.V(108, 122, "Outras despesas");
+            t.ValorOutrasDespesas = l.V(108, 122, "Outras despesas");
             t.ValorOutrosCreditos = l.V(123, 137, "Outros créditos");
             t.DataOcorrencia = l.D(138, 145, "ddMMyyyy", "Data da ocorrência");
             t.DataCredito = l.D(146, 153, "ddMMyyyy", "Data do crédito");
@@ -894,6 +987,16 @@ TRetornoBancario LerRetornoBancario(const QByteArray &dados)
         r.ListadeBoletos.clear();
     }
     return r;
+}
+
+QString DigestRetorno(const QByteArray &dados)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArrayView b : URetornoBancario_Registros(dados)) {
+        hash.addData(b);
+        hash.addData(QByteArrayView("\n"));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 TRetornoBancario LerArquivoRetorno(const QString &caminho)

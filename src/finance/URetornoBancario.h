@@ -50,9 +50,16 @@ struct TTituloRetorno
     Currency ValorDesconto;
     Currency ValorAbatimento;
     Currency ValorMoraJuros;
+    // The fine, where the bank's layout gives it a field of its own (Sicredi); elsewhere the
+    // interest field holds it.
+    Currency ValorMulta;
     Currency ValorOutrosCreditos;
-    // The bank's charge for this title (collection fee).
+    // The bank's charge for this record: the collection fee of a title, or the tariff of a
+    // fee-debit record (each layout's "despesas de cobrança" / "valor da tarifa").
     Currency ValorDespesaCobranca;
+    // The other expenses the bank debits for the record (protest and notary costs), where the
+    // layout has the field.
+    Currency ValorOutrasDespesas;
     // The beneficiary's CPF/CNPJ when the detail carries it (letters kept upper case).
     QString InscricaoCedente;
     // The rejection reasons: codes and their descriptions, in the file's order.
@@ -80,6 +87,10 @@ struct TRetornoBancario
     QString NumeroBanco; // three digits as in the file
     TTipoCobranca TipoCobranca = cobNenhum;
     TCedenteRetorno Cedente;
+    // The file's own number and date as its header gives them (empty and invalid where the
+    // bank's layout has none or the bank left them blank).
+    QString NumeroArquivo;
+    QDate DataArquivo;
     QList<TTituloRetorno> ListadeBoletos;
 };
 
@@ -92,3 +103,6 @@ TTipoCobranca TipoCobrancaRetorno(int numeroBanco);
 TRetornoBancario LerRetornoBancario(const QByteArray &dados);
 // The same from a file on disk.
 TRetornoBancario LerArquivoRetorno(const QString &caminho);
+// SHA-256 (hex) of a file's records: their line ends and the blank lines after the last record
+// left out, so that one file copied with other line ends is still the same file.
+QString DigestRetorno(const QByteArray &dados);

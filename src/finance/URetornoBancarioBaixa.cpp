@@ -1,10 +1,13 @@
 #include "finance/URetornoBancarioBaixa.h"
 
+#include "core/Blo.Diferenca.h"
+#include "core/Dto.Diferenca.h"
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
-#include "core/UDataSet.h"
 #include "database/UDM1.h"
+#include "finance/Blo.LivroCaixa.h"
+#include "finance/Dto.LivroCaixa.h"
 #include "finance/UBoleto.h"
 #include "finance/UFinanceiro.h"
 
@@ -75,6 +78,34 @@ QString URetornoBancarioBaixa_Numero(const QString &texto, bool antesDoTraco)
     return d.mid(z);
 }
 
+// A cash-book row of the run; its key.
+qint64 URetornoBancarioBaixa_Livro(TConexao &c, const QDateTime &lancamento, const QString &tipo, Currency valor,
+                                   const QString &historico, const QString &codContasCaixa,
+                                   const TPedidoBaixaRetorno &p)
+{
+    QDateTime agora = QDateTime::currentDateTime();
+    agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    TLivroCaixaDto livro;
+    livro.DtLancamento.SetValue(lancamento.isValid() ? lancamento : agora);
+    livro.DtCadastro.SetValue(agora);
+    livro.Tipo.SetValue(tipo);
+    livro.Valor.SetValue(valor);
+    livro.Historico.SetValue(historico);
+    livro.CodContasCaixa.SetValue(codContasCaixa);
+    livro.Caixa.SetValue(p.IdOperador);
+    livro.IdCaixa.SetValue(p.IdCaixa);
+    livro.DocGerador.SetValue(QString());
+    livro.CodTipoPg.SetValue(p.CodTipoPg);
+    livro.Leitura.SetValue(Currency());
+    TLivroCaixaBlo livros(&c);
+    livros.SetDto(&livro);
+    const TReturnBoolean r = livros.Insert();
+    if (r.HasError) {
+        throw Exception(QStringLiteral("TBaixaRetorno: ") + r.Mensage);
+    }
+    return livro.IdLivroCaixa.Value();
+}
+
 // A CPF/CNPJ as the files carry it: punctuation dropped, letters upper case, zeros on the left
 // to 14 positions.
 QString URetornoBancarioBaixa_Inscricao(const QString &texto)
@@ -91,6 +122,11 @@ const QString TBaixaRetorno::StDiferenca = QStringLiteral("DIFERENÇA NOS VALORE
 const QString TBaixaRetorno::StBaixado = QStringLiteral("BAIXADO");
 const QString TBaixaRetorno::StSemDataCredito = QStringLiteral("SEM DATA DE CRÉDITO");
 const QString TBaixaRetorno::HistoricoTaxa = QStringLiteral("COBRANÇA TAXA BOLETO");
+
+QString TBaixaRetorno::HistoricoExcesso(qint64 idConta)
+{
+    return QStringLiteral("CRÉDITO DO CLIENTE: PAGO A MAIS NA CONTA %1 (RETORNO BANCÁRIO)").arg(idConta);
+}
 
 TBaixaRetorno::TBaixaRetorno(TDM1 *dm, TConexao *conexao) : m_dm(dm), m_conexao(conexao) {}
 
@@ -138,17 +174,20 @@ bool TBaixaRetorno::CarregarArquivo(const QString &caminho, const QString &cnpjE
     if (dados.size() > TamanhoMaximoArquivo) {
         return recusar(grande);
     }
-    return Carregar(dados, cnpjEmpresa);
+    const bool ok = Carregar(dados, cnpjEmpresa);
+    NomeArquivo = QFileInfo(caminho).fileName();
+    return ok;
 }
 
 bool TBaixaRetorno::Carregar(const QByteArray &dados, const QString &cnpjEmpresa)
 {
     Linhas.clear();
     Totais = TTotaisRetorno();
-    m_taxaAvulsa = Currency();
-    m_taxaAvulsaLancada = false;
+    NomeArquivo.clear();
     IdCaixaBanco = 0;
     Mensage.clear();
+    m_dados = dados;
+    m_digest.clear();
     Retorno = LerRetornoBancario(dados);
     if (!Retorno.Ok) {
         Mensage = QStringLiteral("O arquivo de retorno não pode ser lido.\r") + Retorno.Erro;
@@ -263,12 +302,12 @@ void TBaixaRetorno::Listar()
     Linhas.reserve(Retorno.ListadeBoletos.size());
     for (int i = 0; i < Retorno.ListadeBoletos.size(); ++i) {
         const TTituloRetorno &t = Retorno.ListadeBoletos.at(i);
-        if (t.OcorrenciaOriginal.Tipo == toRetornoDebitoTarifas) {
-            Totais.Taxa += t.ValorRecebido;
-            m_taxaAvulsa += t.ValorRecebido;
-            continue;
-        }
-        if (t.OcorrenciaOriginal.Tipo == toRetornoRecebimentoInstrucaoAlterarVencimento) {
+        // Every record's charge is debited, a fee-debit record's too: its tariff is in the
+        // layout's charge field (Bradesco 176-188 "para os códigos de ocorrência 02 e 28",
+        // FEBRABAN 240 segment T 199-213 "valor da tarifa/custas"); its "valor pago" is no debit.
+        Totais.Taxa += t.ValorDespesaCobranca + t.ValorOutrasDespesas;
+        if (t.OcorrenciaOriginal.Tipo == toRetornoDebitoTarifas ||
+            t.OcorrenciaOriginal.Tipo == toRetornoRecebimentoInstrucaoAlterarVencimento) {
             continue;
         }
         QString nn = Retorno.TipoCobranca == cobSicred ? t.NossoNumero.mid(3, 5) : t.NossoNumero;
@@ -293,8 +332,6 @@ void TBaixaRetorno::Listar()
         int qtdeParcelas = 0;
         QDate vencimento;
         Currency valor;
-        QDate dtBaixa;
-        Currency valBaixa;
     };
     QHash<qint64, Conta> contas;
     contas.reserve(ids.size());
@@ -313,9 +350,8 @@ void TBaixaRetorno::Listar()
                 marcas += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
             }
             if (!q.prepare(QStringLiteral("SELECT c.idConta, c.status, c.idPessoa, c.codContasCaixa, c.parcela, "
-                                          "c.qtdeParcelas, c.dtVencimento, c.valor, p.razaoSocial, c.dtBaixa, "
-                                          "c.valBaixa FROM contas c LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa "
-                                          "WHERE c.idConta IN (%1)")
+                                          "c.qtdeParcelas, c.dtVencimento, c.valor, p.razaoSocial FROM contas c "
+                                          "LEFT JOIN pessoas p ON p.idPessoa = c.idPessoa WHERE c.idConta IN (%1)")
                                .arg(marcas))) {
                 throw Exception(QStringLiteral("TBaixaRetorno: ") + q.lastError().text());
             }
@@ -327,8 +363,7 @@ void TBaixaRetorno::Listar()
         if (!q.exec()) {
             throw Exception(QStringLiteral("TBaixaRetorno: ") + q.lastError().text());
         }
-        // Read by position: the columns of the statement above, in its order. The settlement
-        // (a moment, dear to convert) is read only where it is looked at: an account settled before.
+        // Read by position: the columns of the statement above, in its order.
         while (q.next()) {
             Conta conta;
             conta.status = q.value(1).toString();
@@ -342,13 +377,6 @@ void TBaixaRetorno::Listar()
             if (!valor.isNull()) {
                 conta.valor = Currency::fromSql(valor.toString());
             }
-            if (conta.status == QLatin1String("P")) {
-                conta.dtBaixa = q.value(9).toDateTime().date();
-                const QVariant valBaixa = q.value(10);
-                if (!valBaixa.isNull()) {
-                    conta.valBaixa = Currency::fromSql(valBaixa.toString());
-                }
-            }
             contas.insert(q.value(0).toLongLong(), std::move(conta));
         }
     }
@@ -360,10 +388,10 @@ void TBaixaRetorno::Listar()
         l.NossoNumero = it.nossoNumero;
         l.DtBaixa = t.DataCredito;
         l.Desconto = t.ValorDesconto;
-        l.MoraJuros = t.ValorMoraJuros + t.ValorOutrosCreditos;
+        l.MoraJuros = t.ValorMoraJuros + t.ValorMulta + t.ValorOutrosCreditos;
+        l.Multa = t.ValorMulta;
         l.Recebido = t.ValorRecebido;
-        l.Tarifa = t.ValorDespesaCobranca;
-        Totais.Taxa += t.ValorDespesaCobranca;
+        l.Tarifa = t.ValorDespesaCobranca + t.ValorOutrasDespesas;
         const auto c = contas.constFind(it.id);
         if (it.id > 0 && c != contas.cend()) {
             l.IdConta = it.id;
@@ -383,11 +411,6 @@ void TBaixaRetorno::Listar()
                 l.Status = StCancelado;
             } else if (c->status == QLatin1String("P")) {
                 l.Status = StBaixadoAnteriormente;
-                // Settled on this title's credit date with its amount: by an earlier run over this
-                // very file, which booked the file's charges then.
-                if (t.DataCredito.isValid() && c->dtBaixa == t.DataCredito && c->valBaixa == t.ValorRecebido) {
-                    m_taxaAvulsaLancada = true;
-                }
                 Totais.Baixadas += l.Recebido;
                 Totais.Total += l.Recebido;
             }
@@ -399,14 +422,44 @@ void TBaixaRetorno::Listar()
     }
 }
 
+const QString &TBaixaRetorno::Digest() const
+{
+    // Computed when the file is written off, not when it is listed: reading stays as fast as the
+    // file's fields.
+    if (m_digest.isEmpty()) {
+        m_digest = DigestRetorno(m_dados);
+    }
+    return m_digest;
+}
+
+bool TBaixaRetorno::RegistrarArquivo(TConexao &conexao, const TPedidoBaixaRetorno &pedido)
+{
+    // The digest is the file's unique key: the insert of a record that another workstation is
+    // writing waits for that workstation's commit (and then is ignored) or rollback (and then is
+    // this one's). IGNORE turns only the duplicate into "no row".
+    const TCedenteRetorno &c = Retorno.Cedente;
+    const auto data = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>()); };
+    QSqlQuery q = URetornoBancarioBaixa_Exec(
+        conexao,
+        QStringLiteral(
+            "INSERT IGNORE INTO retornos_bancarios (digest, idCaixa, codBanco, agencia, conta, codigoCedente, "
+            "convenio, numeroArquivo, dtArquivo, arquivo, valorTaxa, dtLeitura, idOperador) VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NOW(), ?)"),
+        {Digest(), IdCaixaBanco, Retorno.NumeroBanco, c.Agencia, c.Conta, c.CodigoCedente, c.Convenio,
+         Retorno.NumeroArquivo, data(Retorno.DataArquivo), NomeArquivo.left(255), pedido.IdOperador});
+    return q.numRowsAffected() == 1;
+}
+
 int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
 {
     TDM1 &dm = URetornoBancarioBaixa_DM(m_dm);
     TConexao &conexao = *dm.ZConnection;
+    // The file is recorded before anything else is written: a second workstation running the
+    // same file waits here until this one's unit of work ends.
+    const bool primeiraVez = Retorno.Ok && RegistrarArquivo(conexao, pedido);
     SetCfgCode(conexao, Cfg::contas_tipoPgtoRetornoBoleto, pedido.CodTipoPg);
 
     int baixadas = 0;
-    Currency taxa;
     TBaixa baixa(&dm);
     for (TLinhaRetorno &l : Linhas) {
         const bool semData = l.Status == StSemDataCredito;
@@ -430,8 +483,9 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
         baixa.DtVencimento = l.DtVencimento;
         baixa.Valor = l.Valor;
         baixa.ValDesconto = l.Desconto;
-        baixa.ValJuros = l.MoraJuros;
-        baixa.ValMulta = Currency();
+        // The interest and the fine as the file gives them.
+        baixa.ValJuros = l.MoraJuros - l.Multa;
+        baixa.ValMulta = l.Multa;
         baixa.ValBaixa = l.Recebido;
         baixa.CodContasCaixa = l.CodContasCaixa;
         if (!baixa.Baixar(true, false, false)) {
@@ -445,56 +499,40 @@ int TBaixaRetorno::Baixar(const TPedidoBaixaRetorno &pedido)
             l.Status = StBaixadoAnteriormente;
             continue;
         }
+        // The write-off takes no more than the amount, interest and fine; the bank credited what
+        // the payer paid: the rest is the customer's credit, in the ledger and in the cash book.
+        const Currency excesso = l.Recebido - baixa.ValBaixa;
+        if (excesso > Currency()) {
+            if (l.IdPessoa > 0) {
+                TDiferencaBlo diferenca(&conexao);
+                TDiferencaDto *d = diferenca.Registro();
+                d->IdPessoa.SetValue(l.IdPessoa);
+                d->DtBase.SetValue(baixa.DtBaixa.date());
+                d->Tipo.SetValue(QStringLiteral("C"));
+                d->VValor.SetValue(excesso);
+                d->Historico.SetValue(HistoricoExcesso(l.IdConta));
+                const TReturnBoolean r = diferenca.Insert();
+                if (r.HasError) {
+                    throw Exception(QStringLiteral("TBaixaRetorno: ") + r.Mensage);
+                }
+            }
+            URetornoBancarioBaixa_Livro(conexao, baixa.DtBaixa, QStringLiteral("C"), excesso,
+                                        HistoricoExcesso(l.IdConta), l.CodContasCaixa, pedido);
+        }
         l.Status = StBaixado;
         ++baixadas;
     }
-    // The bank debits its charge of every title the file lists, settled here or not (a short
-    // payment, a cancelled account), and its fee records: the file's "Taxa". The first run that
-    // settles a title of the file books all of it, once (Bradesco, Manual de Procedimentos
-    // 4008.524.0121 v08, return detail 176-188; the other banks' returns alike).
-    const bool lancarTaxas = baixadas > 0 && !m_taxaAvulsaLancada;
-    if (lancarTaxas) {
-        taxa = Totais.Taxa;
-    }
 
-    if (lancarTaxas && taxa > Currency()) {
-        TDataSet *livro = dm.zqLivroCaixa;
-        if (!livro) {
-            throw Exception(QStringLiteral("O livro caixa do módulo de dados não foi criado."));
-        }
-        const bool fechado = !livro->Active();
-        if (fechado && !AddSQLCondition(*livro, QStringLiteral("(1=2)"), true)) {
-            throw Exception(QStringLiteral("Não foi possível abrir o livro caixa."));
-        }
-        try {
-            QDateTime agora = QDateTime::currentDateTime();
-            agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
-            livro->Append();
-            livro->FieldByName(QStringLiteral("dtLancamento"))->SetAsDateTime(agora);
-            livro->FieldByName(QStringLiteral("dtCadastro"))->SetAsDateTime(agora);
-            livro->FieldByName(QStringLiteral("tipo"))->SetAsString(QStringLiteral("D"));
-            livro->FieldByName(QStringLiteral("valor"))->SetAsCurrency(taxa);
-            livro->FieldByName(QStringLiteral("codTipoPg"))->SetAsString(pedido.CodTipoPg);
-            livro->FieldByName(QStringLiteral("historico"))->SetAsString(HistoricoTaxa);
-            livro->FieldByName(QStringLiteral("codContasCaixa"))->SetAsString(pedido.CodContasCaixaTaxa);
-            livro->FieldByName(QStringLiteral("caixa"))->SetAsInteger(pedido.IdOperador);
-            livro->FieldByName(QStringLiteral("idCaixa"))->SetAsInteger(pedido.IdCaixa);
-            livro->Post();
-        } catch (...) {
-            if (livro->State() == TDataSetState::dsInsert || livro->State() == TDataSetState::dsEdit) {
-                livro->Cancel();
-            }
-            if (fechado) {
-                SQLRemoveWhere(*livro, false);
-            }
-            throw;
-        }
-        if (fechado) {
-            SQLRemoveWhere(*livro, false);
-        }
-    }
-    if (lancarTaxas) {
-        m_taxaAvulsaLancada = true;
+    // What the bank debited for the file, once: by the file's record, whatever its titles'
+    // states (Bradesco, Manual de Procedimentos 4008.524.0121 v08, return detail 176-188 and
+    // 189-201; FEBRABAN CNAB 240 segment T 199-213 and U 108-122; the other banks' returns alike).
+    if (primeiraVez && Totais.Taxa > Currency()) {
+        const qint64 livro = URetornoBancarioBaixa_Livro(conexao, QDateTime(), QStringLiteral("D"), Totais.Taxa,
+                                                         HistoricoTaxa, pedido.CodContasCaixaTaxa, pedido);
+        URetornoBancarioBaixa_Exec(conexao,
+                                   QStringLiteral("UPDATE retornos_bancarios SET idLivroCaixa = ?, valorTaxa = ? "
+                                                  "WHERE digest = ?"),
+                                   {livro, Totais.Taxa.toFixed(2), Digest()});
     }
     return baixadas;
 }

@@ -1,13 +1,16 @@
 // The write-off by bank return: a return file checked against the shop's own bank accounts and
 // company, its titles matched to their accounts with a state each and the totals, and the run
-// that settles the open ones through the write-off engine and books the bank's charges as one
-// cash-book debit. Writes in the caller's transaction and never commits: after a failure the
-// caller rolls back and lists again, so that no row keeps a state the database does not have.
+// that settles the open ones through the write-off engine, books what a title paid above its
+// amount as the customer's credit, and books the bank's charges of the file as one cash-book
+// debit, once per file by the file's record (retornos_bancarios). Writes in the caller's
+// transaction and never commits: after a failure the caller rolls back and lists again, so that
+// no row keeps a state the database does not have.
 #pragma once
 
 #include "core/Currency.h"
 #include "finance/URetornoBancario.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -29,11 +32,12 @@ struct TLinhaRetorno
     QDate DtBaixa; // the title's credit date
     Currency Valor;
     Currency Desconto;
-    Currency MoraJuros; // interest and other credits
+    Currency MoraJuros; // interest, fine and other credits
+    Currency Multa;     // the part of MoraJuros the file gives as the fine (Sicredi)
     Currency Recebido;
     QString NossoNumero; // as used for matching
     QString CodContasCaixa;
-    Currency Tarifa; // the bank's charge for this title, part of the file's charges
+    Currency Tarifa; // the bank's charges for this title (fee and other expenses), part of the file's
 };
 
 struct TTotaisRetorno
@@ -41,7 +45,9 @@ struct TTotaisRetorno
     Currency Aberto;
     Currency Baixadas;
     Currency Total;
-    Currency Taxa; // the bank's charges of the file (titles' charges and fee debits)
+    // What the bank debited for the file: the charge and other expenses of every detail record
+    // (titles, registration confirmations, fee debits, changes of due date).
+    Currency Taxa;
 };
 
 struct TPedidoBaixaRetorno
@@ -65,6 +71,8 @@ public:
     // An open title without a credit date, while no fixed date is used.
     static const QString StSemDataCredito;
     static const QString HistoricoTaxa;
+    // The history of the cash-book credit of what a title paid above its amount.
+    static QString HistoricoExcesso(qint64 idConta);
 
     // On the data module (DM1 when none is given); reading and matching may run on `conexao`
     // alone, the write-off needs the data module.
@@ -83,13 +91,15 @@ public:
     // Matches the titles of the loaded file to their accounts again, as the database has them.
     void Listar();
 
-    // Settles every row in "ABERTO" in order with one write-off object, and books the file's
-    // charges (Totais.Taxa: the charge of every listed title, settled or not, and the fee
-    // debits) with the first run that settles anything, unless a title of the file was already
-    // settled on its credit date with its amount (an earlier run over this file). A second run
-    // or a reload books no charge twice. A row without a credit date is left, as
-    // "SEM DATA DE CRÉDITO", unless a fixed date is used. Raises on any failure; the caller
-    // rolls back and calls Listar. Returns how many accounts were settled.
+    // Records the file (retornos_bancarios, its digest a unique key) and, the first time the
+    // file is recorded, books its charges (Totais.Taxa) as one cash-book debit, whether or not
+    // the run settles anything and whoever settled its titles before; another workstation that
+    // records the same file meanwhile waits for this unit's end, and books nothing once it is
+    // committed. Then settles every row in "ABERTO" in order with one write-off object: the
+    // interest and fine of the file as such, and what was paid above the amount, interest and
+    // fine as the customer's credit (a credit in the ledger and in the cash book). A row without
+    // a credit date is left, as "SEM DATA DE CRÉDITO", unless a fixed date is used. Raises on any
+    // failure; the caller rolls back and calls Listar. Returns how many accounts were settled.
     int Baixar(const TPedidoBaixaRetorno &pedido);
 
     // "Retorno Remessa: ", the occurrence's description and the rejection reasons, a line each,
@@ -100,7 +110,11 @@ public:
     // anything but digits or nothing).
     static qint64 IdContaDoNossoNumero(const QString &nossoNumero);
 
+    // The digest of the loaded file's records (DigestRetorno), its key among the files written off.
+    const QString &Digest() const;
+
     TRetornoBancario Retorno;
+    QString NomeArquivo;     // the file's name, when read from disk
     qint32 IdCaixaBanco = 0; // the bank account the file is of
     QList<TLinhaRetorno> Linhas;
     TTotaisRetorno Totais;
@@ -108,11 +122,10 @@ public:
 
 private:
     bool ConferirConta(const QString &cnpjEmpresa);
+    bool RegistrarArquivo(TConexao &conexao, const TPedidoBaixaRetorno &pedido);
     TConexao &Conexao() const;
     TDM1 *m_dm;
     TConexao *m_conexao;
-    // The fee debits of the file (records of no title), and whether a run booked the file's
-    // charges.
-    Currency m_taxaAvulsa;
-    bool m_taxaAvulsaLancada = false;
+    QByteArray m_dados; // the loaded file
+    mutable QString m_digest;
 };

@@ -8,9 +8,9 @@ namespace Teste_UDefGrupoFinanceiro {
 namespace {
 
 const QStringList UDefGrupoFinanceiro_Tabelas = {
-    "contas",  "descriminacao", "livro_caixa",        "diferenca",      "caixas", "contas_caixa", "cheques",
-    "tipo_pg", "centro_custo",  "entrada_operadores", "operador_caixa", "bancos", "banco_horas",
-    "remessas_boleto",
+    "contas",         "descriminacao", "livro_caixa", "diferenca",       "caixas",
+    "contas_caixa",   "cheques",       "tipo_pg",     "centro_custo",    "entrada_operadores",
+    "operador_caixa", "bancos",        "banco_horas", "remessas_boleto", "retornos_bancarios",
 };
 
 class UDefGrupoFinanceiroTest : public UDefVendasFinanceiroTest
@@ -23,7 +23,7 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
     Migrar();
     auto modelo = Modelo();
     const int versoes = ConfereTabelas(*modelo, UDefGrupoFinanceiro_Tabelas);
-    EXPECT_EQ(9 + 1 + 4 + 1 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1, versoes);
+    EXPECT_EQ(9 + 1 + 4 + 1 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 1, versoes);
 
     ConfereTipos({
         {"contas", "idConta", "bigint(20) unsigned NO - auto_increment"},
@@ -36,6 +36,7 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
         {"livro_caixa", "leitura", "decimal(12,3) unsigned YES 0.000"},
         {"caixas", "carteira", "varchar(3) YES NULL"},
         {"remessas_boleto", "dia", "date NO -"},
+        {"retornos_bancarios", "digest", "varchar(64) NO -"},
         {"contas_caixa", "codContasCaixa", "varchar(12) NO -"},
         {"cheques", "status", "varchar(1) NO 'A'"},
         {"tipo_pg", "tPag", "int(10) unsigned NO 1"},

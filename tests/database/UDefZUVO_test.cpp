@@ -193,8 +193,8 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         auto c = Conexao(schema);
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
-        EXPECT_EQ(def.DadosTabela()->CountTabela(), 108) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 224) << sincronizar;
+        EXPECT_EQ(def.DadosTabela()->CountTabela(), 109) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 225) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -218,11 +218,11 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(
                 QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(schema)),
-            QStringLiteral("109")); // the model's tables and the key function's counter
+            QStringLiteral("110")); // the model's tables and the key function's counter
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("224"));
+            QStringLiteral("225"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -510,7 +510,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("224"));
+              QStringLiteral("225"));
 }
 
 // A database of the program before the person list and the counter's product search read a page

@@ -52,8 +52,8 @@ protected:
         presenter = &ScriptedPresenter::Install();
         IdCaixaAtual = 1;
         IdOperadorLogado = QString::number(Operador);
-        for (const char *t : {"comissoes", "livro_caixa", "diferenca", "contas", "entrada_operadores",
-                              "operador_caixa"}) {
+        for (const char *t : {"comissoes", "livro_caixa", "diferenca", "contas", "entrada_operadores", "operador_caixa",
+                              "retornos_bancarios"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
         Exec(QStringLiteral("DELETE FROM tipo_pg"));

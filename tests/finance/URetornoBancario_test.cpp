@@ -1,19 +1,27 @@
-// The return readers against the return files in tests/finance/retornos, written by hand from
-// the banks' layouts: what each file's header names (bank, agency, account, beneficiary code,
-// agreement, CPF/CNPJ) and its titles' fields; then a bounded loop of truncated and mutated
-// copies of every file, each bad one an error result and none a crash.
+// The return readers against the return files in tests/finance/retornos, each written by the
+// banks' layout tables of LeiautesRetornoTeste.h from its description below (the files must be
+// exactly what the tables give, and the tables' oracle must find every field in form): what each
+// file's header names (bank, agency, account, beneficiary code, agreement, CPF/CNPJ, the file's
+// number and date) and its titles' fields, the charge of a fee-debit record where each bank
+// writes it; then a bounded loop of truncated and mutated copies of every file, each bad one an
+// error result and none a crash.
+#include "LeiautesRetornoTeste.h"
 #include "finance/URetornoBancario.h"
 #include "finance/URetornoBancarioBaixa.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <iterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace Teste_URetornoBancario {
 
 namespace {
+
+using namespace LeiautesRetornoTeste;
 
 QString Pasta()
 {
@@ -31,6 +39,336 @@ Currency Reais(const char *valor)
 {
     return Currency::fromSql(QLatin1String(valor));
 }
+
+QVariant R(const char *valor)
+{
+    return QVariant::fromValue(Reais(valor));
+}
+
+const QDate Gravacao(2026, 3, 5);
+const QDate Credito(2026, 3, 6);
+const QDate Vencimento(2026, 3, 16);
+const QString Cnpj = QStringLiteral("12345678000195");
+
+// ---------------------------------------------------------------- the files, field by field
+
+Valores HeaderBradesco(const char *codigoEmpresa = "4567890")
+{
+    return {{"codigoEmpresa", codigoEmpresa},
+            {"nomeEmpresa", "PET SHOP AMIGO LTDA"},
+            {"dataGravacao", Gravacao},
+            {"densidade", "1600000"},
+            {"avisoBancario", 1},
+            {"dataCredito", Credito}};
+}
+
+// A Bradesco title: its account's number is its nosso número and its document.
+Detalhe TituloBradesco(int conta, const char *ocorrencia, const char *valor, const char *pago, const char *tarifa = "0",
+                       QDate credito = Credito, const QString &inscricao = Cnpj)
+{
+    const QString numero = QString::number(conta);
+    return {{{"tipoInscricao", 2},
+             {"inscricao", inscricao},
+             {"carteira", 9},
+             {"agencia", 1234},
+             {"conta", 12345},
+             {"digitoConta", "6"},
+             {"controleParticipante", numero},
+             {"nossoNumero", numero},
+             {"digitoNossoNumero", "1"},
+             {"carteiraTitulo", 9},
+             {"ocorrencia", ocorrencia},
+             {"dataOcorrencia", Gravacao},
+             {"numeroDocumento", numero},
+             {"tituloNoBanco", numero.rightJustified(11, QLatin1Char('0')) + QStringLiteral("1")},
+             {"vencimento", Vencimento},
+             {"valorTitulo", R(valor)},
+             {"bancoCobrador", 237},
+             {"agenciaCobradora", 1234},
+             {"despesasCobranca", R(tarifa)},
+             {"valorPago", R(pago)},
+             {"dataCredito", credito}}};
+}
+
+// Bradesco's fee-debit record (occurrence 28): no title, the tariff at 176-188 with its reason.
+Detalhe TarifaBradesco(const char *tarifa, const char *motivo = "13")
+{
+    return {{{"tipoInscricao", 2},
+             {"inscricao", Cnpj},
+             {"carteira", 9},
+             {"agencia", 1234},
+             {"conta", 12345},
+             {"digitoConta", "6"},
+             {"digitoNossoNumero", "1"},
+             {"carteiraTitulo", 9},
+             {"ocorrencia", "28"},
+             {"dataOcorrencia", Gravacao},
+             {"bancoCobrador", 237},
+             {"agenciaCobradora", 1234},
+             {"despesasCobranca", R(tarifa)},
+             {"motivos", motivo}}};
+}
+
+Detalhe Com(Detalhe d, const Valores &mais)
+{
+    for (const auto &m : mais) {
+        bool achou = false;
+        for (auto &c : d.campos) {
+            if (c.first == m.first) {
+                c.second = m.second;
+                achou = true;
+            }
+        }
+        if (!achou) {
+            d.campos << m;
+        }
+    }
+    return d;
+}
+
+struct Fixo
+{
+    const char *arquivo;
+    const Leiaute &(*leiaute)();
+    std::function<QByteArray()> escrever;
+};
+
+const Fixo fixos[] = {
+    {"bradesco.ret", &LeiautesRetornoTeste::Bradesco,
+     [] {
+         return Escrever(
+             Bradesco(), HeaderBradesco(),
+             {TituloBradesco(101, "06", "150", "150", "2"), TituloBradesco(102, "06", "80", "79.99", "0.3"),
+              Com(TituloBradesco(103, "06", "100", "102.5"), {{"jurosMora", R("2.5")}}),
+              TituloBradesco(104, "06", "50", "50"), TituloBradesco(105, "06", "60", "60"), TarifaBradesco("5"),
+              Com(TituloBradesco(101, "14", "150", "0", "0", QDate()), {{"vencimento", QDate(2026, 3, 30)}}),
+              Com(TituloBradesco(107, "03", "45", "0", "0", QDate()), {{"motivos", "0845"}})});
+     }},
+    {"curto.ret", &LeiautesRetornoTeste::Bradesco,
+     [] { return Escrever(Bradesco(), HeaderBradesco(), {TituloBradesco(123, "06", "10", "10")}); }},
+    {"outraconta.ret", &LeiautesRetornoTeste::Bradesco,
+     [] { return Escrever(Bradesco(), HeaderBradesco("99999999"), {TituloBradesco(101, "06", "150", "150")}); }},
+    {"outrocnpj.ret", &LeiautesRetornoTeste::Bradesco,
+     [] {
+         return Escrever(Bradesco(), HeaderBradesco(),
+                         {TituloBradesco(101, "06", "150", "150", "0", Credito, QStringLiteral("98765432000198"))});
+     }},
+    {"semdata.ret", &LeiautesRetornoTeste::Bradesco,
+     [] { return Escrever(Bradesco(), HeaderBradesco(), {TituloBradesco(113, "06", "20", "20", "0", QDate())}); }},
+    {"taxa.ret", &LeiautesRetornoTeste::Bradesco,
+     [] { return Escrever(Bradesco(), HeaderBradesco(), {TarifaBradesco("4")}); }},
+    {"itau.ret", &LeiautesRetornoTeste::Itau,
+     [] {
+         return Escrever(Itau(),
+                         {{"agencia", 2345},
+                          {"conta", 67890},
+                          {"dac", 1},
+                          {"nomeEmpresa", "PET SHOP AMIGO LTDA"},
+                          {"dataGeracao", Gravacao},
+                          {"densidade", 1600},
+                          {"numeroArquivo", 1},
+                          {"dataCredito", Credito}},
+                         {{{{"tipoInscricao", 2},
+                            {"inscricao", Cnpj},
+                            {"agencia", 2345},
+                            {"conta", 67890},
+                            {"dac", 1},
+                            {"usoEmpresa", "111"},
+                            {"nossoNumero", 111},
+                            {"carteira", 109},
+                            {"nossoNumero2", 111},
+                            {"dacNossoNumero", 4},
+                            {"codigoCarteira", "I"},
+                            {"ocorrencia", "06"},
+                            {"dataOcorrencia", Gravacao},
+                            {"numeroDocumento", "111"},
+                            {"nossoNumero3", 111},
+                            {"vencimento", Vencimento},
+                            {"valorTitulo", R("25")},
+                            {"banco", 341},
+                            {"agenciaCobradora", 2345},
+                            {"especie", "01"},
+                            {"tarifa", R("1.1")},
+                            {"valorPrincipal", R("25")},
+                            {"dataCredito", Credito},
+                            {"nomePagador", "JOAO DA SILVA"},
+                            {"codigoLiquidacao", "AA"}}}});
+     }},
+    {"santander.ret", &LeiautesRetornoTeste::Santander,
+     [] {
+         return Escrever(Santander(),
+                         {{"agencia", 4567},
+                          {"contaMovimento", 13000123},
+                          {"contaCobranca", 13000123},
+                          {"nomeBeneficiario", "PET SHOP AMIGO LTDA"},
+                          {"dataGravacao", Gravacao}},
+                         {{{{"tipoInscricao", 2},
+                            {"inscricao", Cnpj},
+                            {"agencia", 4567},
+                            {"contaMovimento", 13000123},
+                            {"contaCobranca", 13000123},
+                            {"controleParticipante", "112"},
+                            {"nossoNumero", 112},
+                            {"digitoNossoNumero", 5},
+                            {"carteira", 5},
+                            {"ocorrencia", "06"},
+                            {"dataOcorrencia", Gravacao},
+                            {"seuNumero", "112"},
+                            {"nossoNumero2", 1125},
+                            {"erros", "000000000"},
+                            {"vencimento", Vencimento},
+                            {"valorTitulo", R("35")},
+                            {"bancoCobrador", 33},
+                            {"agenciaRecebedora", 4567},
+                            {"especie", "01"},
+                            {"valorRecebido", R("35")},
+                            {"aceite", "N"},
+                            {"dataCredito", Credito},
+                            {"nomePagador", "JOAO DA SILVA"}}}});
+     }},
+    {"sicredi.ret", &LeiautesRetornoTeste::Sicredi,
+     [] {
+         return Escrever(Sicredi(),
+                         {{"codigoBeneficiario", 54321},
+                          {"cpfCnpj", Cnpj},
+                          {"dataGravacao", Gravacao},
+                          {"numeroRetorno", 1},
+                          {"versao", "2.00"}},
+                         {{{{"tipoCobranca", "A"},
+                            {"codigoPagadorCooperativa", "00000"},
+                            {"codigoPagadorAssociado", "00000"},
+                            {"boletoDDA", "A"},
+                            {"nossoNumero", 12345678},
+                            {"digitoNossoNumero", 7},
+                            {"ocorrencia", "06"},
+                            {"dataOcorrencia", Gravacao},
+                            {"seuNumero", "12345678"},
+                            {"vencimento", Vencimento},
+                            {"valorTitulo", R("70")},
+                            {"especie", "A"},
+                            {"despesasCobranca", R("1.5")},
+                            {"valorPago", R("70")},
+                            {"dataPrevistaLancamento", Credito}}}},
+                         {{"codigoBeneficiario", 54321}});
+     }},
+    {"bancodobrasil6.ret", &LeiautesRetornoTeste::BancoDoBrasil,
+     [] {
+         return Escrever(BancoDoBrasil(),
+                         {{"agencia", 3456},
+                          {"digitoAgencia", "7"},
+                          {"conta", 98765},
+                          {"digitoConta", "4"},
+                          {"convenio", 123456},
+                          {"nomeCedente", "PET SHOP AMIGO LTDA"},
+                          {"dataGravacao", Gravacao},
+                          {"sequencialRetorno", 1}},
+                         {{{{"tipoInscricao", 2},
+                            {"inscricao", Cnpj},
+                            {"agencia", 3456},
+                            {"digitoAgencia", "7"},
+                            {"conta", 98765},
+                            {"digitoConta", "4"},
+                            {"convenio", 123456},
+                            {"controleParticipante", "108"},
+                            {"nossoNumero", "12345600108"},
+                            {"digitoNossoNumero", "3"},
+                            {"tipoCobranca", 1},
+                            {"carteira", 17},
+                            {"comando", "06"},
+                            {"dataLiquidacao", Gravacao},
+                            {"numeroTitulo", "108"},
+                            {"vencimento", Vencimento},
+                            {"valorTitulo", R("40")},
+                            {"bancoRecebedor", 1},
+                            {"agenciaRecebedora", 3456},
+                            {"digitoAgenciaRecebedora", "7"},
+                            {"especie", 1},
+                            {"dataCredito", Credito},
+                            {"tarifa", R("1.2")},
+                            {"valorRecebido", R("40")}},
+                           {},
+                           QStringLiteral("1")}});
+     }},
+    {"bancodobrasil7.ret", &LeiautesRetornoTeste::BancoDoBrasil,
+     [] {
+         return Escrever(BancoDoBrasil(),
+                         {{"agencia", 3456},
+                          {"digitoAgencia", "7"},
+                          {"conta", 98766},
+                          {"digitoConta", "4"},
+                          {"nomeCedente", "PET SHOP AMIGO LTDA"},
+                          {"dataGravacao", Gravacao},
+                          {"sequencialRetorno", 1},
+                          {"convenioLider", 1234567}},
+                         {{{{"tipoInscricao", 2},
+                            {"inscricao", Cnpj},
+                            {"agencia", 3456},
+                            {"digitoAgencia", "7"},
+                            {"conta", 98766},
+                            {"digitoConta", "4"},
+                            {"convenio", 1234567},
+                            {"controleParticipante", "109"},
+                            {"nossoNumero", "12345670000000109"},
+                            {"tipoCobranca", 1},
+                            {"variacaoCarteira", 19},
+                            {"carteira", 17},
+                            {"comando", "06"},
+                            {"dataLiquidacao", Gravacao},
+                            {"numeroTitulo", "109"},
+                            {"vencimento", Vencimento},
+                            {"valorTitulo", R("30")},
+                            {"bancoRecebedor", 1},
+                            {"agenciaRecebedora", 3456},
+                            {"digitoAgenciaRecebedora", "7"},
+                            {"especie", 1},
+                            {"dataCredito", Credito},
+                            {"valorRecebido", R("30")}},
+                           {},
+                           QStringLiteral("7")}});
+     }},
+    {"caixa.ret", &LeiautesRetornoTeste::Caixa,
+     [] {
+         const Valores titulo = {{"agencia", 1234},
+                                 {"digitoAgencia", 5},
+                                 {"codigoBeneficiario", 654321},
+                                 {"bancoPagadores", 104},
+                                 {"modalidade", 14},
+                                 {"carteira", 1},
+                                 {"bancoCobrador", 104},
+                                 {"agenciaCobradora", 1234},
+                                 {"digitoAgenciaCobradora", 5},
+                                 {"moeda", 9},
+                                 {"tipoInscricaoPagador", 1},
+                                 {"inscricaoPagador", "12345678909"},
+                                 {"nomePagador", "JOAO DA SILVA"}};
+         Valores pago = titulo;
+         pago << QPair<QString, QVariant>{"codigoMovimento", "06"} << QPair<QString, QVariant>{"nossoNumero", 110}
+              << QPair<QString, QVariant>{"numeroDocumento", "110"}
+              << QPair<QString, QVariant>{"vencimento", Vencimento} << QPair<QString, QVariant>{"valorTitulo", R("90")}
+              << QPair<QString, QVariant>{"usoEmpresa", "110"} << QPair<QString, QVariant>{"tarifa", R("1.5")};
+         // The fee debit: the tariff in T 199-213 with its reason, nothing paid in U.
+         Valores tarifa = titulo;
+         tarifa << QPair<QString, QVariant>{"codigoMovimento", "28"} << QPair<QString, QVariant>{"tarifa", R("3.5")}
+                << QPair<QString, QVariant>{"motivos", "13"};
+         return Escrever(Caixa(),
+                         {{"tipoInscricao", 2},
+                          {"inscricao", Cnpj},
+                          {"agencia", 1234},
+                          {"digitoAgencia", 5},
+                          {"codigoBeneficiario", 654321},
+                          {"nomeEmpresa", "PET SHOP AMIGO LTDA"},
+                          {"dataGeracao", Gravacao},
+                          {"horaGeracao", 93000},
+                          {"nsa", 1},
+                          {"versaoLeiaute", 50}},
+                         {{pago,
+                           {{"valorPago", R("90")},
+                            {"valorLiquido", R("88.5")},
+                            {"dataOcorrencia", Gravacao},
+                            {"dataCredito", Credito}}},
+                          {tarifa, {{"dataOcorrencia", Gravacao}, {"dataDebitoTarifa", Credito}}}});
+     }},
+};
 
 struct CasoArquivo
 {
@@ -70,7 +408,7 @@ const CasoArquivo casosArquivo[] = {
     {"caixa.ret", c240, "104", cobCaixaEconomica, "01234", "", "654321", "", "12345678000195", 2, "000000000000110",
      "06", toRetornoLiquidado, "90", "90", "1.5", QDate(2026, 3, 6)},
     {"taxa.ret", c400, "237", cobBradesco, "01234", "0012345", "00000000000004567890", "", "", 1, "00000000000",
-     "28", toRetornoDebitoTarifas, "0", "4", "0", QDate()},
+     "28", toRetornoDebitoTarifas, "0", "0", "4", QDate()},
 };
 
 class RetornoArquivo : public ::testing::TestWithParam<CasoArquivo>
@@ -120,7 +458,10 @@ TEST(RetornoBancario, CamposDoBradesco)
     EXPECT_EQ(Reais("2.5"), juros.ValorMoraJuros);
     EXPECT_EQ(QDate(2026, 3, 16), juros.Vencimento);
     EXPECT_EQ(QDate(2026, 3, 5), juros.DataOcorrencia);
+    // The fee debit: its tariff at 176-188, nothing paid.
     EXPECT_EQ(toRetornoDebitoTarifas, r.ListadeBoletos.at(5).OcorrenciaOriginal.Tipo);
+    EXPECT_EQ(Reais("5"), r.ListadeBoletos.at(5).ValorDespesaCobranca);
+    EXPECT_EQ(Currency(), r.ListadeBoletos.at(5).ValorRecebido);
     EXPECT_EQ(toRetornoRecebimentoInstrucaoAlterarVencimento, r.ListadeBoletos.at(6).OcorrenciaOriginal.Tipo);
     const TTituloRetorno &rejeitado = r.ListadeBoletos.at(7);
     EXPECT_EQ(toRetornoRegistroRecusado, rejeitado.OcorrenciaOriginal.Tipo);
@@ -132,15 +473,164 @@ TEST(RetornoBancario, CamposDoBradesco)
     EXPECT_EQ(9, rejeitado.Linha);
 }
 
-TEST(RetornoBancario, CaixaTarifaDoSegmentoU)
+// The Caixa's fee debit (movement 28) carries its tariff in segment T 199-213 ("Valor da Tarifa
+// / Custas"); its segment U pays nothing.
+TEST(RetornoBancario, CaixaTarifaDoSegmentoT)
 {
     const TRetornoBancario r = LerRetornoBancario(Arquivo("caixa.ret"));
     ASSERT_TRUE(r.Ok) << r.Erro.toStdString();
     ASSERT_EQ(2, r.ListadeBoletos.size());
     EXPECT_EQ(toRetornoDebitoTarifas, r.ListadeBoletos.at(1).OcorrenciaOriginal.Tipo);
-    EXPECT_EQ(Reais("3.5"), r.ListadeBoletos.at(1).ValorRecebido);
+    EXPECT_EQ(Reais("3.5"), r.ListadeBoletos.at(1).ValorDespesaCobranca);
+    EXPECT_EQ(Currency(), r.ListadeBoletos.at(1).ValorRecebido);
     EXPECT_EQ(3, r.ListadeBoletos.at(0).Linha);
     EXPECT_EQ(QStringLiteral("110"), r.ListadeBoletos.at(0).SeuNumero);
+}
+
+// Every fixture is exactly what the banks' tables write from its description, and the tables'
+// oracle finds every field in form, every sequence and count right.
+TEST(RetornoBancario, ArquivosSaoOsDoLeiaute)
+{
+    for (const Fixo &f : fixos) {
+        const QByteArray escrito = f.escrever();
+        EXPECT_EQ(escrito, Arquivo(f.arquivo)) << f.arquivo << ": run DISABLED_EscreverArquivos to write it again";
+        QStringList faltas;
+        const QList<Lido> lidos = Ler(f.leiaute(), escrito, &faltas);
+        EXPECT_TRUE(faltas.isEmpty()) << f.arquivo << ": " << faltas.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(escrito.count('\n'), lidos.size()) << f.arquivo;
+    }
+}
+
+// Writes the fixtures again from their descriptions (after a change to a description or a table).
+TEST(RetornoBancario, DISABLED_EscreverArquivos)
+{
+    for (const Fixo &f : fixos) {
+        QFile arquivo(QDir(Pasta()).filePath(QLatin1String(f.arquivo)));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.arquivo;
+        arquivo.write(f.escrever());
+    }
+}
+
+// The file's own number and date as each bank's header gives them, and its digest: the records,
+// whatever the line ends; one byte changed is another file.
+TEST(RetornoBancario, NumeroDataEDigestDoArquivo)
+{
+    struct Caso
+    {
+        const char *arquivo;
+        const char *numero;
+    };
+    const Caso casos[] = {{"bradesco.ret", "1"}, {"itau.ret", "1"},           {"santander.ret", ""},
+                          {"sicredi.ret", "1"},  {"bancodobrasil6.ret", "1"}, {"bancodobrasil7.ret", "1"},
+                          {"caixa.ret", "1"}};
+    QSet<QString> digests;
+    for (const Caso &c : casos) {
+        const QByteArray dados = Arquivo(c.arquivo);
+        const TRetornoBancario r = LerRetornoBancario(dados);
+        ASSERT_TRUE(r.Ok) << c.arquivo << ": " << r.Erro.toStdString();
+        EXPECT_EQ(QLatin1String(c.numero), r.NumeroArquivo) << c.arquivo;
+        EXPECT_EQ(Gravacao, r.DataArquivo) << c.arquivo;
+        const QString digest = DigestRetorno(dados);
+        EXPECT_EQ(64, digest.size()) << c.arquivo;
+        digests.insert(digest);
+        QByteArray lf = dados;
+        lf.replace("\r\n", "\n");
+        EXPECT_EQ(digest, DigestRetorno(lf + "\n\n")) << c.arquivo;
+        QByteArray outro = dados;
+        const qsizetype p = dados.indexOf("\r\n") + 2 + 120;
+        outro[p] = outro.at(p) == 'A' ? 'B' : 'A';
+        EXPECT_NE(digest, DigestRetorno(outro)) << c.arquivo;
+    }
+    EXPECT_EQ(int(std::size(casos)), digests.size());
+}
+
+// The fee-debit records of every bank, each by its own code and where its layout puts the
+// charge: read as fee debits (listed as no title) with the charge the manual's field gives.
+TEST(RetornoBancario, RegistrosDeTarifaDeCadaBanco)
+{
+    struct Caso
+    {
+        const char *nome;
+        const Leiaute &(*leiaute)();
+        QByteArray dados;
+    };
+    const auto bradesco = [](const char *motivo) {
+        return Escrever(LeiautesRetornoTeste::Bradesco(), HeaderBradesco(),
+                        {Com(TarifaBradesco("3"), {{"outrasDespesas", R("1.25")}, {"motivos", motivo}})});
+    };
+    const auto itau = [](const char *codigo) {
+        return Escrever(Itau(), {{"agencia", 2345}, {"conta", 67890}, {"dac", 1}, {"dataGeracao", Gravacao}},
+                        {{{{"tipoInscricao", 2},
+                           {"inscricao", Cnpj},
+                           {"agencia", 2345},
+                           {"conta", 67890},
+                           {"dac", 1},
+                           {"ocorrencia", codigo},
+                           {"dataOcorrencia", Gravacao},
+                           {"tarifa", R("2.4")}}}});
+    };
+    const auto bb = [](const char *codigo) {
+        return Escrever(BancoDoBrasil(),
+                        {{"agencia", 3456}, {"conta", 98766}, {"dataGravacao", Gravacao}, {"convenioLider", 1234567}},
+                        {{{{"tipoInscricao", 2},
+                           {"inscricao", Cnpj},
+                           {"agencia", 3456},
+                           {"conta", 98766},
+                           {"convenio", 1234567},
+                           {"comando", codigo},
+                           {"dataLiquidacao", Gravacao},
+                           {"tarifa", R("0.9")},
+                           {"outrasDespesas", R("12.8")}},
+                          {},
+                          QStringLiteral("7")}});
+    };
+    const QByteArray santander =
+        Escrever(Santander(), {{"agencia", 4567}, {"contaMovimento", 13000123}, {"dataGravacao", Gravacao}},
+                 {{{{"tipoInscricao", 2},
+                    {"inscricao", Cnpj},
+                    {"agencia", 4567},
+                    {"contaMovimento", 13000123},
+                    {"ocorrencia", "24"},
+                    {"dataOcorrencia", Gravacao},
+                    {"tarifa", R("1")},
+                    {"outrasDespesas", R("9.6")}}}});
+    const QByteArray sicredi = Escrever(
+        Sicredi(), {{"codigoBeneficiario", 54321}, {"cpfCnpj", Cnpj}, {"dataGravacao", Gravacao}},
+        {{{{"ocorrencia", "28"}, {"dataOcorrencia", Gravacao}, {"despesasCobranca", R("1.8")}, {"motivos", "B3A9"}}}},
+        {{"codigoBeneficiario", 54321}});
+    const QByteArray caixa = Escrever(Caixa(),
+                                      {{"tipoInscricao", 2},
+                                       {"inscricao", Cnpj},
+                                       {"agencia", 1234},
+                                       {"codigoBeneficiario", 654321},
+                                       {"dataGeracao", Gravacao}},
+                                      {{{{"codigoMovimento", "28"}, {"modalidade", 14}, {"tarifa", R("3")}},
+                                        {{"outrasDespesas", R("0.75")}, {"dataOcorrencia", Gravacao}}}});
+    QList<Caso> casos = {{"bradesco 28", &LeiautesRetornoTeste::Bradesco, bradesco("13")},
+                         {"bradesco 28, custas", &LeiautesRetornoTeste::Bradesco, bradesco("08")},
+                         {"santander 24", &Santander, santander},
+                         {"sicredi 28, motivos B3 e A9", &Sicredi, sicredi},
+                         {"caixa 28", &Caixa, caixa}};
+    for (const char *codigo : {"26", "27", "28", "29", "30", "33", "34", "35", "36", "37"}) {
+        casos << Caso{codigo, &Itau, itau(codigo)};
+    }
+    for (const char *codigo : {"28", "96", "97", "98"}) {
+        casos << Caso{codigo, &BancoDoBrasil, bb(codigo)};
+    }
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList faltas;
+        Ler(c.leiaute(), c.dados, &faltas);
+        EXPECT_TRUE(faltas.isEmpty()) << faltas.join(QStringLiteral("; ")).toStdString();
+        const TRetornoBancario r = LerRetornoBancario(c.dados);
+        ASSERT_TRUE(r.Ok) << r.Erro.toStdString();
+        ASSERT_EQ(1, r.ListadeBoletos.size());
+        const TTituloRetorno &t = r.ListadeBoletos.first();
+        EXPECT_EQ(toRetornoDebitoTarifas, t.OcorrenciaOriginal.Tipo) << t.OcorrenciaOriginal.Descricao.toStdString();
+        EXPECT_EQ(Somar(c.leiaute(), c.dados).debitado, t.ValorDespesaCobranca + t.ValorOutrasDespesas);
+        EXPECT_GT(t.ValorDespesaCobranca, Currency());
+        EXPECT_EQ(Currency(), t.ValorRecebido);
+    }
 }
 
 // Files that are no return of a bank this system reads: each an error result with its reason.

@@ -6,6 +6,7 @@
 // workstation reads; then a second run, the reload, a run that fails midway, the reasons of a
 // title, the printout and the fixed-date setting.
 #include "FinanceiroTeste.h"
+#include "LeiautesRetornoTeste.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/UMDI.h"
 #include "core/ui/UReport.h"
@@ -205,7 +206,9 @@ const Caso casos[] = {
      {"BAIXADO|00000111|111"}, {"111|P"}, {"D|1.10|01|2.01|1|1"}, nullptr},
     {"santander", "santander.ret", 16, {"ABERTO|0000112|112"}, {"1", "R$ 35,00", "R$ 0,00", "R$ 35,00", "R$ 0,00"},
      {"BAIXADO|0000112|112"}, {"112|P"}, {}, nullptr},
-    {"só taxa", "taxa.ret", 10, {}, {"0", "R$ 0,00", "R$ 0,00", "R$ 0,00", "R$ 4,00"}, {}, {}, {}, nullptr},
+    // Nothing settled: the bank's debit is still booked.
+    {"só taxa", "taxa.ret", 10, {}, {"0", "R$ 0,00", "R$ 0,00", "R$ 0,00", "R$ 4,00"}, {}, {}, {"D|4.00|01|2.01|1|1"},
+     nullptr},
     {"123 não é 1123", "curto.ret", 10, {"|00000000123|"}, {"1", "R$ 0,00", "R$ 0,00", "R$ 0,00", "R$ 0,00"},
      {"|00000000123|"}, {"1123|A"}, {}, nullptr},
     {"sem data de crédito", "semdata.ret", 10, {"ABERTO|00000000113|113"},
@@ -274,37 +277,20 @@ TEST_F(RetornoTest, SegundaBaixaERecarga)
                                     "valJuros FROM contas WHERE idConta IN (101, 103) ORDER BY idConta")));
 }
 
-// What the bank debited for a return file, read from the file by the layout of Bradesco's
-// return (Manual de Procedimentos 4008.524.0121, version 08, detail record type 1): the charge
-// at 176-188 of every title's record and, for a fee-debit record (occurrence 28 at 109-110),
-// its amount at 254-266; a change of due date (occurrence 14) is no title of the listing.
+// What the bank debited for a return file, by the layout tables of Bradesco's return (Manual de
+// Procedimentos 4008.524.0121, version 08): the charge at 176-188 and the other expenses at
+// 189-201 of every detail record, a fee-debit record's (occurrence 28) too.
 Currency DebitadoPeloBanco(const char *arquivo)
 {
     QFile f(Retorno(arquivo));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo;
-    Currency total;
-    for (const QByteArray &linha : f.readAll().split('\n')) {
-        if (!linha.startsWith('1') || linha.trimmed().size() != 400) {
-            continue;
-        }
-        const QByteArray ocorrencia = linha.mid(108, 2);
-        const auto centavos = [&](int inicio, int fim) {
-            return Currency::fromRaw(linha.mid(inicio - 1, fim - inicio + 1).toLongLong() * (Currency::Scale / 100));
-        };
-        if (ocorrencia == "28") {
-            total += centavos(254, 266);
-        } else if (ocorrencia != "14") {
-            total += centavos(176, 188);
-        }
-    }
-    return total;
+    return LeiautesRetornoTeste::Somar(LeiautesRetornoTeste::Bradesco(), f.readAll()).debitado;
 }
 
 // The cash book holds what the bank debited for a file, once: the first run books the charge
-// of every title the file lists (also the 0,30 of the short-paid 102, which stays open) and its
-// fee debit; once that account is mended, a reload settles it and books nothing more (the first
-// run settled 101 on its credit date, so it was over this file); a reload that settles nothing
-// books nothing.
+// of every record of the file (also the 0,30 of the short-paid 102, which stays open) and its
+// fee debit; once that account is mended, a reload settles it and books nothing more (the file
+// was recorded by the first run); a reload that settles nothing books nothing.
 TEST_F(RetornoTest, TaxasUmaVezPorArquivo)
 {
     const auto livro = [] {
