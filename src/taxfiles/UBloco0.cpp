@@ -218,6 +218,19 @@ QSet<qint64> TBloco0::ProdutosDeclarados()
     while (q.next()) {
         produtos.insert(q.value(0).toLongLong());
     }
+    // The components the period's production consumed are K235's COD_ITEM, one of 0200 each.
+    QSqlQuery c = UBaseEFD::AbrirConsulta(fConector,
+                                          QStringLiteral("SELECT DISTINCT ic.idProduto FROM itens_composicao ic "
+                                                         "JOIN movimentacao m ON m.idMovimentacao = ic.idMovimentacao "
+                                                         "WHERE m.modoMov = 'E' AND m.stMov = 'E' AND m.tpNota = 'PRO' "
+                                                         "  AND m.dtMovimentacao BETWEEN ? AND ?"),
+                                          {DataInicio, DataFim});
+    while (c.next()) {
+        produtos.insert(c.value(0).toLongLong());
+    }
+    for (qint64 id : ItensEstoque) {
+        produtos.insert(id);
+    }
     if (DataInventario.isValid() && DataInventario > Datas::ZeroDate()) {
         // The balance at the inventory date: moving items in and out, less what productions
         // consumed of the product as a component.

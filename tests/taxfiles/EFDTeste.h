@@ -122,6 +122,9 @@ struct TMov
     QString valPIS = QStringLiteral("0");
     QString valCOFINS = QStringLiteral("0");
     QString valICMSST = QStringLiteral("0");
+    QString valFCPST = QStringLiteral("0");
+    // "Somar ICMS ST ao Total": "N" keeps the ST out of totalLiquido.
+    QString somaICMSST = QStringLiteral("S");
 };
 
 // An item of a document with its tax columns; amounts as SQL texts.
@@ -230,10 +233,11 @@ protected:
                   m.rgIe, m.logradouro, m.idNatOp});
         ExecBind(QStringLiteral("UPDATE movimentacao SET serie = ?, numNF = ?, chaveNFe = ?, uf = ?, totalLiquido = ?, "
                                 "totalBruto = ?, valDesconto = ?, valFrete = ?, modFrete = ?, valSeguro = ?, "
-                                "valOutrasDespesas = ?, valIPI = ?, valPIS = ?, valCOFINS = ?, valICMSST = ? "
-                                "WHERE idMovimentacao = ?"),
+                                "valOutrasDespesas = ?, valIPI = ?, valPIS = ?, valCOFINS = ?, valICMSST = ?, "
+                                "valFCPST = ?, somaICMSST = ? WHERE idMovimentacao = ?"),
                  {m.serie, m.numNF, m.chaveNFe, m.uf, m.totalLiquido, m.totalBruto, m.valDesconto, m.valFrete,
-                  m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, m.valICMSST, m.id});
+                  m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, m.valICMSST,
+                  m.valFCPST, m.somaICMSST, m.id});
     }
     void ItemNF(const TItemNF &i)
     {
