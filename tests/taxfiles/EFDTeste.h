@@ -159,6 +159,23 @@ struct TItemNF
     QString vCOFINS = QStringLiteral("0");
 };
 
+// The item of NF 3341: 202,00 of goods sold as ST substitute, 36,36 of own ICMS and 10,80 of ST.
+inline TItemNF ItemNota3341(qint64 idMov, qint64 idProduto)
+{
+    return TItemNF{.idMov = idMov,
+                   .idProduto = idProduto,
+                   .codCfop = "5403",
+                   .cstICMS = "010",
+                   .qtde = "4",
+                   .subTotal = "202",
+                   .bcICMS = "202",
+                   .pICMS = "18",
+                   .vICMS = "36.36",
+                   .bcICMSST = "262.60",
+                   .pICMSST = "18",
+                   .vICMSST = "10.80"};
+}
+
 // A valid access key of state 35, January 2024, for the issuer, model and number given.
 inline QString Chave(const QString &modelo, int numero, const QString &cnpj = QStringLiteral("12345678000195"))
 {

@@ -252,17 +252,7 @@ TEST_F(BlocoC, TotalDaNotaComOStForaDoTotalGravado)
         m.valFCPST = QLatin1String(c.fcpSt);
         m.somaICMSST = QLatin1String(c.soma);
         Mov(m);
-        ItemNF({.idMov = 1,
-                .idProduto = 10,
-                .codCfop = "5403",
-                .cstICMS = "010",
-                .subTotal = "202",
-                .bcICMS = "202",
-                .pICMS = "18",
-                .vICMS = "36.36",
-                .bcICMSST = "262.60",
-                .pICMSST = "18",
-                .vICMSST = "10.80"});
+        ItemNF(EFDTeste::ItemNota3341(1, 10));
         ExecBind(QStringLiteral("UPDATE itens SET vFCPST = ? WHERE idMovimentacao = 1"), {QLatin1String(c.fcpSt)});
         Cfop(QStringLiteral("5403"), 0);
         auto b = Novo();

@@ -719,18 +719,7 @@ TEST_F(ValidadorEFD_Mes, NotaComStForaDoTotalGravadoDeclaraOTotalDaNFe)
          .valICMSST = QStringLiteral("10.80"),
          .valFCPST = QStringLiteral("1.20"),
          .somaICMSST = QStringLiteral("N")});
-    ItemNF({.idMov = 40,
-            .idProduto = 11,
-            .codCfop = "5403",
-            .cstICMS = "010",
-            .qtde = "4",
-            .subTotal = "202",
-            .bcICMS = "202",
-            .pICMS = "18",
-            .vICMS = "36.36",
-            .bcICMSST = "262.60",
-            .pICMSST = "18",
-            .vICMSST = "10.80"});
+    ItemNF(EFDTeste::ItemNota3341(40, 11));
     ExecBind(QStringLiteral("UPDATE itens SET vFCPST = 1.20, idItem = 1 WHERE idMovimentacao = 40"), {});
     for (const int crt : {3, 1}) {
         SCOPED_TRACE(crt);
