@@ -1,5 +1,7 @@
 #include "reports/UMovimentacaoAnalitico.h"
 
+#include "fiscal/TotalDocumento.h"
+
 namespace {
 
 const char *const UMovimentacaoAnalitico_Especie = "COALESCE(NULLIF(m.especie, ''), m.tpNota)";
@@ -67,8 +69,10 @@ TSqlRelatorio SqlMovimentacaoAnalitica(const TFiltroMovimentacaoAnalitico &f)
     TSqlRelatorio r;
     r.SQL << QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.numNF, m.idPessoa, m.nomePessoa, m.dtMovimentacao,")
           << QStringLiteral("       m.tpNota, m.totalBruto, m.bcICMS, m.valICMS, m.valOutrasDespesas, m.valDesconto,")
-          << QStringLiteral("       m.totalLiquido") << QStringLiteral("  FROM movimentacao m")
-          << QStringLiteral(" WHERE ") + UMovimentacaoAnalitico_Cond(r, f)
+          // "Valor Total" is the document's total: an NF-e's vNF carries its ICMS ST even when
+          // the note keeps it out of its stored total.
+          << QStringLiteral("       ") + TotalDocumento::Sql(QStringLiteral("m")) + QStringLiteral(" AS totalLiquido")
+          << QStringLiteral("  FROM movimentacao m") << QStringLiteral(" WHERE ") + UMovimentacaoAnalitico_Cond(r, f)
           << QStringLiteral(" ORDER BY IF(m.modoMov = 'S', 1, 0), m.idMovimentacao");
     return r;
 }

@@ -355,16 +355,44 @@ int VersaoLeiaute(const QDate &inicio)
     return 0;
 }
 
-QString ColunaCst(TOrigemCSTs origem, const char *coluna)
+QString ColunaCst(TOrigemCSTs origem, const char *coluna, int crt)
 {
     const QString c = QLatin1String(coluna);
+    const QString entrada = QStringLiteral("LEFT(i.codCfop, 1) IN ('1', '2', '3')");
+    if ((crt == 1 || crt == 4) && c == QLatin1String("cstICMS")) {
+        // A declarant of the Simples Nacional books its entries under its own regime (Guia
+        // Prático EFD ICMS/IPI 3.0.3, C170 field 10: exits with the CSOSN of table B, entries
+        // with the CST_ICMS "sob o enfoque do declarante"), never with the supplier's CST: the
+        // CSOSN the entry was booked with (the movement as the source), the product's entry
+        // CSOSN, 500 for goods whose ST was charged before (the supplier's CST x10, x30, x60,
+        // x70 or CSOSN 201 to 203 and 500, CFOP 1403/2403), else the product's own CSOSN. No
+        // CSOSN at all leaves the code empty, which the block reports.
+        const auto csosn = [](const QString &col) {
+            return QStringLiteral("IF(TRIM(%1) IN ('101', '102', '103', '201', '202', '203', '300', '400', '500', "
+                                  "'900'), TRIM(%1), NULL)")
+                .arg(col);
+        };
+        const QString st =
+            QStringLiteral("IF(i.codCfop IN ('1403', '2403') OR TRIM(i.cstICMS) IN ('201', '202', '203', '500') OR "
+                           "(LENGTH(TRIM(i.cstICMS)) IN (2, 3) AND RIGHT(TRIM(i.cstICMS), 2) IN ('10', '30', '60', "
+                           "'70')), '500', NULL)");
+        QStringList ordem;
+        if (origem == TOrigemCSTs::cstMovimentacao) {
+            ordem << csosn(QStringLiteral("i.cstICMS"));
+        }
+        ordem << csosn(QStringLiteral("p.cstICMSEnt")) << st << csosn(QStringLiteral("p.cstICMS"));
+        const QString saida =
+            origem == TOrigemCSTs::cstMovimentacao ? QStringLiteral("i.cstICMS") : QStringLiteral("p.cstICMS");
+        return QStringLiteral("(CASE WHEN ") + entrada + QStringLiteral(" THEN COALESCE(") +
+               ordem.join(QStringLiteral(", ")) + QStringLiteral(") ELSE ") + saida + QStringLiteral(" END)");
+    }
     if (origem == TOrigemCSTs::cstMovimentacao) {
         return QStringLiteral("i.") + c;
     }
     // An entry is booked with the buyer's codes, never the product's exit ones: the product's
     // entry column, or the code the supplier's note brought when the product has none (Guia
     // Prático EFD ICMS/IPI, tables 4.3.3/4.3.4: an acquisition's PIS/COFINS CST is 50 to 99).
-    return QStringLiteral("(CASE WHEN LEFT(i.codCfop, 1) IN ('1', '2', '3') THEN COALESCE(NULLIF(p.") + c +
+    return QStringLiteral("(CASE WHEN ") + entrada + QStringLiteral(" THEN COALESCE(NULLIF(p.") + c +
            QStringLiteral("Ent, ''), i.") + c + QStringLiteral(") ELSE p.") + c + QStringLiteral(" END)");
 }
 

@@ -57,9 +57,10 @@ enum class TOrigemCSTs { cstProdutos, cstMovimentacao };
 
 // The SQL expression of an item's CST column (`coluna`: "cstICMS", "cstPIS", "cstCOFINS") over
 // the aliases i (itens) and p (produtos): the item's own, or the product's (on an entry, by CFOP
-// 1/2/3, the product's entry code or else the item's). Every file reads the codes through it, so
-// the EFD's blocks and SINTEGRA class a note alike.
-QString ColunaCst(TOrigemCSTs origem, const char *coluna);
+// 1/2/3, the product's entry code or else the item's). Under the company's CRT 1 and 4 (Simples
+// Nacional) an entry's ICMS code is the declarant's own CSOSN, never the supplier's CST. Every
+// file reads the codes through it, so the EFD's blocks and SINTEGRA class a note alike.
+QString ColunaCst(TOrigemCSTs origem, const char *coluna, int crt);
 
 // The tax totals of one document, collected by block C and read by block E.
 class TC190

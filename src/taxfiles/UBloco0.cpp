@@ -207,16 +207,25 @@ void TBloco0::Reg0150()
 QSet<qint64> TBloco0::ProdutosDeclarados()
 {
     QSet<qint64> produtos;
+    // The items of the documents, and the components the period's production consumed (K235's
+    // COD_ITEM, one of 0200 each).
     QSqlQuery q = UBaseEFD::AbrirConsulta(
         fConector,
-        QStringLiteral("SELECT DISTINCT i.idProduto FROM itens i "
+        QStringLiteral("SELECT i.idProduto FROM itens i "
                        "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
                        "WHERE i.cancelado = 'N' AND m.dtMovimentacao BETWEEN ? AND ? "
                        "  AND ((m.docProprio = 'N' AND m.tpNota = 'NFe' AND m.stMov IN ('E', 'C', 'R')) "
-                       "    OR (m.stMov = 'E' AND m.tpNota IN ('CF', 'NVC', 'PRO')))"),
-        {DataInicio, DataFim});
+                       "    OR (m.stMov = 'E' AND m.tpNota IN ('CF', 'NVC', 'PRO'))) "
+                       "UNION SELECT ic.idProduto FROM itens_composicao ic "
+                       "JOIN movimentacao m ON m.idMovimentacao = ic.idMovimentacao "
+                       "WHERE m.modoMov = 'E' AND m.stMov = 'E' AND m.tpNota = 'PRO' "
+                       "  AND m.dtMovimentacao BETWEEN ? AND ?"),
+        {DataInicio, DataFim, DataInicio, DataFim});
     while (q.next()) {
         produtos.insert(q.value(0).toLongLong());
+    }
+    for (qint64 id : ItensEstoque) {
+        produtos.insert(id);
     }
     if (DataInventario.isValid() && DataInventario > Datas::ZeroDate()) {
         // The balance at the inventory date: moving items in and out, less what productions

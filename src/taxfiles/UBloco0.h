@@ -1,8 +1,10 @@
 // Block 0 of the EFD file: the header with the company and the period (0000), the company's
 // complementary data (0005), its accountant (0100), and the tables the other blocks point into:
 // the participants (0150), the units (0190), the items (0200) with the composition of the items
-// made in-house (0210) and the natures of operation (0400). It leaves the keys of the items it
-// declared for block K. The company is the program-wide record Empresa (shell/UVariaveisGlobais.h).
+// made in-house (0210) and the natures of operation (0400). Its items are those the other blocks
+// name: the documents' items, the components the period's production consumed, the inventory's
+// and block K's stock; it leaves their keys for block K. The company is the program-wide record Empresa
+// (shell/UVariaveisGlobais.h).
 #pragma once
 
 #include "taxfiles/UBaseEFD.h"
@@ -23,6 +25,8 @@ public:
     QDate DataFim;
     // When valid (above the zero date), the products in stock at that date join the items.
     QDate DataInventario;
+    // The items of block K's stock (K200), which join the items: each needs its 0200.
+    QList<qint64> ItensEstoque;
 
     // The keys of the products that received a 0200 line, in that order.
     const QList<qint64> &IDs() const { return fIds; }

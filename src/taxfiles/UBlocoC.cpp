@@ -3,6 +3,7 @@
 #include "core/Currency.h"
 #include "core/UConexao.h"
 #include "core/UValidadores.h"
+#include "fiscal/TotalDocumento.h"
 #include "fiscal/uValidarChave.h"
 #include "shell/UVariaveisGlobais.h"
 #include "taxfiles/UCreditoICMS.h"
@@ -121,6 +122,21 @@ QString UBlocoC_Textos(const QStringList &expressoes)
     return t.join(QStringLiteral(", "));
 }
 
+// C100 IND_FRT: the document's own freight mode, whether a freight value is charged or not. From
+// 01/01/2018 (layout 012 on, so every layout this file writes) the field takes the NF-e 4.00
+// modFrete codes as they are: 0 hired by the sender (CIF), 1 hired by the recipient (FOB), 2 by
+// third parties, 3 and 4 own transport of the sender or of the recipient, 9 no transport (Guia
+// Prático EFD ICMS/IPI 3.1.1, C100 field 17). An NFC-e goes with modFrete 9 always; a stored
+// mode outside the table is none.
+QString UBlocoC_IndicadorFrete(const QString &modelo, const QString &modFrete)
+{
+    const QString m = modFrete.trimmed();
+    if (modelo == QLatin1String("65") || m.size() != 1 || !QStringLiteral("012349").contains(m)) {
+        return QStringLiteral("9");
+    }
+    return m;
+}
+
 const QString UBlocoC_SemFabricacao = QStringLiteral("O númeo de fabricação do MFE está em branco");
 
 // A device serial number as an integer: digits only, no more than fit. A number that is not
@@ -151,7 +167,7 @@ TBlocoC::TBlocoC(TConexao *conector) : TBaseEFD(conector) {}
 
 QString TBlocoC::ColunaCst(const char *coluna) const
 {
-    return UBaseEFD::ColunaCst(OrigemCSTs, coluna);
+    return UBaseEFD::ColunaCst(OrigemCSTs, coluna, ::Empresa.CRT);
 }
 
 const QStringList &TBlocoC::GetStrings()
@@ -414,7 +430,7 @@ void TBlocoC::RegC100()
         fConector,
         QStringLiteral("SELECT m.idMovimentacao, m.modoMov, m.stMov, m.docProprio, m.idPessoa, m.serie, m.numNF, "
                        "m.chaveNFe, m.dtEmissao, m.dtMovimentacao, ") +
-            UBlocoC_Textos({QStringLiteral("m.totalLiquido"), QStringLiteral("m.valDesconto"),
+            UBlocoC_Textos({TotalDocumento::Sql(QStringLiteral("m")), QStringLiteral("m.valDesconto"),
                             QStringLiteral("m.totalBruto"), QStringLiteral("m.valFrete")}) +
             QStringLiteral(", m.modFrete, ") +
             UBlocoC_Textos({QStringLiteral("m.valSeguro"), QStringLiteral("m.valOutrasDespesas"),
@@ -479,7 +495,12 @@ void TBlocoC::RegC100()
                             QStringLiteral("CFOP \"") + g.Cfop + QStringLiteral("\" desconhecido na nota ") + numNF +
                                 QStringLiteral(" série ") + serie);
                 }
-                if (!UCreditoICMS::CstConhecido(g.Cst)) {
+                if (g.Cst.trimmed().isEmpty() && !UCreditoICMS::RegimeCredita(::Empresa.CRT)) {
+                    AddErro(QStringLiteral("C190"), idTexto,
+                            QStringLiteral("Sem CSOSN para o CFOP ") + g.Cfop + QStringLiteral(" da nota ") + numNF +
+                                QStringLiteral(" série ") + serie +
+                                QStringLiteral(": informe o CSOSN de entrada no cadastro do produto."));
+                } else if (!UCreditoICMS::CstConhecido(g.Cst)) {
                     AddErro(QStringLiteral("C190"), idTexto,
                             QStringLiteral("CST do ICMS \"") + g.Cst + QStringLiteral("\" desconhecido na nota ") +
                                 numNF + QStringLiteral(" série ") + serie);
@@ -512,12 +533,15 @@ void TBlocoC::RegC100()
         l += GetStrEFD(chave);
         l += GetStrEFD(q.value(8).toDate(), UBlocoC_Data, efetivo);
         l += GetStrEFD(q.value(9).toDate(), UBlocoC_Data, efetivo);
+        // VL_DOC is the document's total, for an NF-e or NFC-e its vNF, ICMS ST included whatever
+        // the note's "Somar ICMS ST ao Total" (Guia Prático EFD ICMS/IPI 3.1.x, C100 field 12,
+        // "valor total do documento fiscal"; it is the sum of the VL_OPR of its C190s).
         l += GetStrEFD(DecimalCampo(q, 10), 2, efetivo);
         l += GetStrEFD(q.value(20).toInt() == 0 ? 0 : 1, efetivo);
         l += GetStrEFD(DecimalCampo(q, 11), 2, efetivo);
         l += GetStrEFD(zero, 2, efetivo);
         l += GetStrEFD(DecimalCampo(q, 12), 2, efetivo);
-        l += GetStrEFD(frete.isZero() ? QStringLiteral("9") : TextoCampo(q, 14), efetivo);
+        l += GetStrEFD(UBlocoC_IndicadorFrete(modelo, TextoCampo(q, 14)), efetivo);
         l += GetStrEFD(frete, 2, efetivo);
         l += GetStrEFD(DecimalCampo(q, 15), 2, efetivo);
         l += GetStrEFD(DecimalCampo(q, 16), 2, efetivo);

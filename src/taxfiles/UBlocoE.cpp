@@ -66,7 +66,7 @@ void TBlocoE::RegE100()
 
 QString TBlocoE::ColunaCst() const
 {
-    return UBaseEFD::ColunaCst(OrigemCSTs, "cstICMS");
+    return UBaseEFD::ColunaCst(OrigemCSTs, "cstICMS", ::Empresa.CRT);
 }
 
 void TBlocoE::RegE110()

@@ -45,17 +45,36 @@ const QString UBlocoK_Estoque =
 
 } // namespace
 
+TEstoqueK TBlocoK::LerEstoque(TConexao *conexao, const QDate &fim)
+{
+    TEstoqueK e;
+    QSqlQuery n = AbrirConsulta(
+        conexao, QStringLiteral("SELECT 1 FROM movimentacao m WHERE ") + UBlocoK_Producao + QStringLiteral(" LIMIT 1"),
+        UBlocoK_ValoresProducao());
+    e.Producao = n.next();
+    if (!e.Producao) {
+        return e;
+    }
+    QVariantList v{QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("E"), fim, QStringLiteral(""), 0, fim};
+    for (const char *s : {"00", "01", "02", "03", "04", "05", "06", "10"}) {
+        v << QLatin1String(s);
+    }
+    v << QStringLiteral("ESTOQUE") << QStringLiteral("MODULO_PRODUCAO") << QStringLiteral("N") << QStringLiteral("N");
+    QSqlQuery q = AbrirConsulta(conexao, UBlocoK_Estoque, v);
+    while (q.next()) {
+        e.Saldos.append(TSaldoK200{q.value(0).toLongLong(), DecimalCampo(q, 1)});
+    }
+    return e;
+}
+
 const QStringList &TBlocoK::GetStrings()
 {
     Clear();
-    QSqlQuery n = AbrirConsulta(fConector,
-                                QStringLiteral("SELECT 1 FROM movimentacao m WHERE ") + UBlocoK_Producao +
-                                    QStringLiteral(" LIMIT 1"),
-                                UBlocoK_ValoresProducao());
+    const TEstoqueK estoque = Estoque ? *Estoque : LerEstoque(fConector, DataFim);
     AbrirBloco(QStringLiteral("K"));
-    if (n.next()) {
+    if (estoque.Producao) {
         RegK100();
-        RegK200();
+        RegK200(estoque.Saldos);
         RegK230();
     }
     FecharBloco(QStringLiteral("K"));
@@ -67,28 +86,20 @@ void TBlocoK::RegK100()
     Add(QStringLiteral("|K100|") + GetStrEFD(DataInicio, UBlocoK_Data) + GetStrEFD(DataFim, UBlocoK_Data));
 }
 
-void TBlocoK::RegK200()
+void TBlocoK::RegK200(const QList<TSaldoK200> &saldos)
 {
-    if (IDs.isEmpty()) {
-        AddErro(QStringLiteral("K200"), QString(), QStringLiteral("Informe as IDs dos produtos no registro 0200"));
-        return;
-    }
-    // The declared keys filter the rows here rather than travel into the statement.
+    // K200 is the whole stock at the period's end (Guia Prático EFD ICMS/IPI, K200): a month
+    // with no purchase is no error, and an item only sold keeps its line; each COD_ITEM must be
+    // one of 0200, which the file object has block 0 declare.
     const QSet<qint64> declarados(IDs.cbegin(), IDs.cend());
-    QVariantList v{
-        QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("E"), DataFim, QStringLiteral(""), 0, DataFim};
-    for (const char *s : {"00", "01", "02", "03", "04", "05", "06", "10"}) {
-        v << QLatin1String(s);
-    }
-    v << QStringLiteral("ESTOQUE") << QStringLiteral("MODULO_PRODUCAO") << QStringLiteral("N") << QStringLiteral("N");
-    QSqlQuery q = AbrirConsulta(fConector, UBlocoK_Estoque, v);
-    while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
-        if (!declarados.contains(id)) {
-            continue;
+    for (const TSaldoK200 &s : saldos) {
+        if (!declarados.contains(s.IdProduto)) {
+            AddErro(QStringLiteral("K200"), QString::number(s.IdProduto),
+                    QStringLiteral("Item ") + QString::number(s.IdProduto) +
+                        QStringLiteral(" em estoque sem registro 0200 no bloco 0."));
         }
-        Add(QStringLiteral("|K200|") + GetStrEFD(DataFim, UBlocoK_Data) + GetStrEFD(id) +
-            GetStrEFD(DecimalCampo(q, 1), 3) + GetStrEFD(QStringLiteral("0")) + QStringLiteral("|"));
+        Add(QStringLiteral("|K200|") + GetStrEFD(DataFim, UBlocoK_Data) + GetStrEFD(s.IdProduto) +
+            GetStrEFD(s.Qtde, 3) + GetStrEFD(QStringLiteral("0")) + QStringLiteral("|"));
     }
 }
 

@@ -155,6 +155,12 @@ void TEFD::Gerar(UProgressoEFD::TProgressoEFD &progresso)
     }
     FBlocoK->DataInicio = DataInicio;
     FBlocoK->DataFim = DataFim;
+    // Block K's stock is read once, before block 0, which declares each of its items.
+    FBlocoK->Estoque = UBlocoK::TBlocoK::LerEstoque(fConector, DataFim);
+    FBloco0->ItensEstoque.clear();
+    for (const UBlocoK::TSaldoK200 &s : FBlocoK->Estoque->Saldos) {
+        FBloco0->ItensEstoque.append(s.IdProduto);
+    }
     FBloco1->GravarDadosLMC = GravarDadosLMC;
     FBloco1->DataInicio = DataInicio;
     FBloco1->DataFim = DataFim;

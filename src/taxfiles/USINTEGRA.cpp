@@ -111,8 +111,7 @@ QString TSINTEGRA::CampoN(qint64 valor, int largura, const QString &campo, const
 {
     if (valor < 0) {
         throw Exception(QStringLiteral("O campo ") + campo + QStringLiteral(" do ") + onde +
-                        QStringLiteral(" não aceita valor negativo (") + QString::number(valor) +
-                        QStringLiteral(")."));
+                        QStringLiteral(" não aceita valor negativo (") + QString::number(valor) + QStringLiteral(")."));
     }
     return CampoN(QString::number(valor), largura, campo, onde);
 }
@@ -147,8 +146,8 @@ QString TSINTEGRA::CampoX(const QString &valor, int largura)
 
 QString TSINTEGRA::Onde(const QString &registro, const QString &origem) const
 {
-    QString s = QStringLiteral("registro ") + registro + QStringLiteral(", linha ") +
-                QString::number(fLinhas.size() + 1);
+    QString s =
+        QStringLiteral("registro ") + registro + QStringLiteral(", linha ") + QString::number(fLinhas.size() + 1);
     if (!origem.isEmpty()) {
         s += QStringLiteral(" (") + origem + QLatin1Char(')');
     }
@@ -188,9 +187,8 @@ void TSINTEGRA::Reg11()
     Add(QStringLiteral("11"),
         QStringLiteral("11") + CampoX(Empresa.Logradouro, 34) +
             (temNumero ? CampoN(qint64(numero), 5, QStringLiteral("número"), onde) : QString(5, QLatin1Char('0'))) +
-            CampoX(complemento, 22) + CampoX(Empresa.Bairro, 15) +
-            CampoN(Empresa.CEP, 8, QStringLiteral("CEP"), onde) + CampoX(Empresa.RazaoSocial, 28) +
-            CampoN(Empresa.Tel, 12, QStringLiteral("telefone"), onde));
+            CampoX(complemento, 22) + CampoX(Empresa.Bairro, 15) + CampoN(Empresa.CEP, 8, QStringLiteral("CEP"), onde) +
+            CampoX(Empresa.RazaoSocial, 28) + CampoN(Empresa.Tel, 12, QStringLiteral("telefone"), onde));
 }
 
 void TSINTEGRA::Reg50()
@@ -237,21 +235,21 @@ void TSINTEGRA::Reg50()
         c.m.Outras = Currency();
         const QString origem = QStringLiteral("movimentação ") + QString::number(c.m.Id);
         const QString ie = IsValidCNPJ(c.m.CpfCnpj) && !c.rgIe.trimmed().isEmpty() ? USINTEGRA_Limpo(c.rgIe)
-                                                                                  : QStringLiteral("ISENTO");
+                                                                                   : QStringLiteral("ISENTO");
         // Convênio ICMS 57/95, record 50 field 17: "N" normal, "S" cancelled, "2" denied (the same
         // rule as the EFD's COD_SIT 04), "4" voided.
-        const QString situacao = c.stMov == QLatin1String("E") ? QStringLiteral("N")
+        const QString situacao = c.stMov == QLatin1String("E")           ? QStringLiteral("N")
                                  : UBaseEFD::Denegado(c.stMov, c.motivo) ? QStringLiteral("2")
                                  : c.stMov == QLatin1String("C")         ? QStringLiteral("S")
                                                                          : QStringLiteral("4");
-        const QString cst = UBaseEFD::ColunaCst(OrigemCSTs, "cstICMS");
+        const QString cst = UBaseEFD::ColunaCst(OrigemCSTs, "cstICMS", Empresa.CRT);
         QSqlQuery g = UBaseEFD::AbrirConsulta(
             fConector,
             QStringLiteral("SELECT i.codCfop, i.pICMS, SUM(i.subTotal), SUM(i.valFrete), SUM(i.valSeguro), "
                            "SUM(i.valOutrasDespesas), SUM(i.bcICMS), SUM(i.vICMS), SUM(i.valDesconto), SUM(i.vIPI), "
                            "SUM(CASE WHEN i.bcICMSST > 0 THEN i.vICMSST END), "
                            "SUM(CASE WHEN i.bcICMSST > 0 THEN i.bcICMSST END), ") +
-                cst +
+                cst + QStringLiteral(", SUM(i.vFCPST)") +
                 QStringLiteral(" FROM itens i LEFT JOIN produtos p ON p.idProduto = i.idProduto "
                                "WHERE i.idMovimentacao = ? AND i.cancelado = 'N' "
                                "GROUP BY i.codCfop, i.pICMS, ") +
@@ -264,20 +262,20 @@ void TSINTEGRA::Reg50()
         {
             QString cfop;
             Currency aliquota;
-            Currency v[12];
-            bool nulo[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
+            Currency v[14];
+            bool nulo[14] = {true, true, true, true, true, true, true, true, true, true, true, true, true, true};
         };
         QList<TGrupo50> grupos;
         while (g.next()) {
             const QString cfop = USINTEGRA_Texto(g, 0);
-            if (grupos.isEmpty() || grupos.back().cfop != cfop ||
-                USINTEGRA_Valor(g, 1) != grupos.back().aliquota) {
+            if (grupos.isEmpty() || grupos.back().cfop != cfop || USINTEGRA_Valor(g, 1) != grupos.back().aliquota) {
                 grupos.append(TGrupo50{cfop, USINTEGRA_Valor(g, 1), {}});
             }
             TGrupo50 &t = grupos.back();
-            const bool semCredito = UCreditoICMS::Entrada(cfop) && !UCreditoICMS::CreditaIcms(cfop, USINTEGRA_Texto(g, 12), Empresa.CRT);
-            for (int col = 2; col <= 11; ++col) {
-                if (g.value(col).isNull()) {
+            const bool semCredito =
+                UCreditoICMS::Entrada(cfop) && !UCreditoICMS::CreditaIcms(cfop, USINTEGRA_Texto(g, 12), Empresa.CRT);
+            for (int col = 2; col <= 13; ++col) {
+                if (col == 12 || g.value(col).isNull()) {
                     continue;
                 }
                 if (semCredito && (col == 6 || col == 7)) {
@@ -301,10 +299,10 @@ void TSINTEGRA::Reg50()
                 }
                 return r;
             };
-            // Field 12, the note's value of the group (the NF-e's vNF): goods less discount, plus
-            // freight, insurance, other charges, IPI and the ST retained (whose base and value
-            // also go in record 53).
-            const Currency stRetido = soma({10});
+            // Field 12, the note's value of the group (the NF-e's vNF, as the EFD's VL_DOC): goods
+            // less discount, plus freight, insurance, other charges, IPI and the ST retained with
+            // its FCP-ST (whose base and value also go in record 53).
+            const Currency stRetido = soma({10}) + (t.nulo[13] ? Currency() : t.v[13]);
             const Currency total = soma({2}) - soma({8}) + soma({3}) + soma({4}) + soma({5}) + soma({9}) + stRetido;
             const Currency outras = soma({3, 4, 5});
             c.m.Frete += soma({3});
@@ -340,8 +338,7 @@ void TSINTEGRA::Reg53(const QList<T53> &st)
         Add(QStringLiteral("53"),
             QStringLiteral("53") + CampoN(r.m.CpfCnpj, 14, QStringLiteral("CNPJ/CPF"), onde, true) + CampoX(r.ie, 14) +
                 USINTEGRA_Data(r.dt) + CampoX(r.uf, 2) + QStringLiteral("55") + CampoX(r.m.Serie, 3) +
-                CampoN(r.m.NumNF, 6, QStringLiteral("número"), onde) +
-                CampoN(r.cfop, 4, QStringLiteral("CFOP"), onde) +
+                CampoN(r.m.NumNF, 6, QStringLiteral("número"), onde) + CampoN(r.cfop, 4, QStringLiteral("CFOP"), onde) +
                 (r.docProprio == QLatin1String("S") ? QStringLiteral("P") : QStringLiteral("T")) +
                 CampoN(r.base, 2, 13, QStringLiteral("base de cálculo ST"), onde) +
                 CampoN(r.icms, 2, 13, QStringLiteral("ICMS retido"), onde) + QString(13, QLatin1Char('0')) +
@@ -417,17 +414,17 @@ void TSINTEGRA::Reg60M()
     };
     QList<TReducao> reducoes;
     while (r.next()) {
-        reducoes.append(TReducao{r.value(0).toLongLong(), USINTEGRA_Texto(r, 1), r.value(2).toDate(), USINTEGRA_Texto(r, 3),
-                         USINTEGRA_Texto(r, 4), USINTEGRA_Texto(r, 7), USINTEGRA_Valor(r, 5), USINTEGRA_Valor(r, 6)});
+        reducoes.append(TReducao{r.value(0).toLongLong(), USINTEGRA_Texto(r, 1), r.value(2).toDate(),
+                                 USINTEGRA_Texto(r, 3), USINTEGRA_Texto(r, 4), USINTEGRA_Texto(r, 7),
+                                 USINTEGRA_Valor(r, 5), USINTEGRA_Valor(r, 6)});
     }
     for (const TReducao &z : reducoes) {
         const QString origem = QStringLiteral("redução ") + QString::number(z.id);
         const QString onde = Onde(QStringLiteral("60M"), origem);
-        QSqlQuery c = UBaseEFD::AbrirConsulta(
-            fConector,
-            QStringLiteral("SELECT MIN(numNF), MAX(numNF) FROM movimentacao "
-                           "WHERE numFabricacao = ? AND DATE(dtMovimentacao) = ?"),
-            {z.fabricacao, z.dia});
+        QSqlQuery c = UBaseEFD::AbrirConsulta(fConector,
+                                              QStringLiteral("SELECT MIN(numNF), MAX(numNF) FROM movimentacao "
+                                                             "WHERE numFabricacao = ? AND DATE(dtMovimentacao) = ?"),
+                                              {z.fabricacao, z.dia});
         QString primeiro, ultimo;
         if (c.next() && !c.value(0).isNull()) {
             primeiro = USINTEGRA_Texto(c, 0);
@@ -436,7 +433,8 @@ void TSINTEGRA::Reg60M()
             // A day without coupons: both from the last coupon before it.
             QSqlQuery a = UBaseEFD::AbrirConsulta(
                 fConector,
-                QStringLiteral("SELECT MAX(numNF) FROM movimentacao WHERE numFabricacao = ? AND DATE(dtMovimentacao) < ?"),
+                QStringLiteral(
+                    "SELECT MAX(numNF) FROM movimentacao WHERE numFabricacao = ? AND DATE(dtMovimentacao) < ?"),
                 {z.fabricacao, z.dia});
             if (a.next()) {
                 primeiro = ultimo = USINTEGRA_Texto(a, 0);
@@ -596,11 +594,12 @@ void TSINTEGRA::Reg90()
         const QString onde = Onde(QStringLiteral("90"));
         QString pares;
         for (qsizetype j = i; j < qMin(i + 9, lstReg90.size()); ++j) {
-            pares += CampoX(lstReg90[j].Registro, 2) +
-                     CampoN(lstReg90[j].Quantidade, 8, QStringLiteral("total do registro ") + lstReg90[j].Registro, onde);
+            pares +=
+                CampoX(lstReg90[j].Registro, 2) +
+                CampoN(lstReg90[j].Quantidade, 8, QStringLiteral("total do registro ") + lstReg90[j].Registro, onde);
         }
-        Add(QStringLiteral("90"), cabeca + CampoX(pares, 95) +
-                                      CampoN(registros90, 1, QStringLiteral("número de registros 90"), onde));
+        Add(QStringLiteral("90"),
+            cabeca + CampoX(pares, 95) + CampoN(registros90, 1, QStringLiteral("número de registros 90"), onde));
     }
 }
 

@@ -122,6 +122,9 @@ struct TMov
     QString valPIS = QStringLiteral("0");
     QString valCOFINS = QStringLiteral("0");
     QString valICMSST = QStringLiteral("0");
+    QString valFCPST = QStringLiteral("0");
+    // "Somar ICMS ST ao Total": "N" keeps the ST out of totalLiquido.
+    QString somaICMSST = QStringLiteral("S");
 };
 
 // An item of a document with its tax columns; amounts as SQL texts.
@@ -155,6 +158,23 @@ struct TItemNF
     QString vPIS = QStringLiteral("0");
     QString vCOFINS = QStringLiteral("0");
 };
+
+// The item of NF 3341: 202,00 of goods sold as ST substitute, 36,36 of own ICMS and 10,80 of ST.
+inline TItemNF ItemNota3341(qint64 idMov, qint64 idProduto)
+{
+    return TItemNF{.idMov = idMov,
+                   .idProduto = idProduto,
+                   .codCfop = "5403",
+                   .cstICMS = "010",
+                   .qtde = "4",
+                   .subTotal = "202",
+                   .bcICMS = "202",
+                   .pICMS = "18",
+                   .vICMS = "36.36",
+                   .bcICMSST = "262.60",
+                   .pICMSST = "18",
+                   .vICMSST = "10.80"};
+}
 
 // A valid access key of state 35, January 2024, for the issuer, model and number given.
 inline QString Chave(const QString &modelo, int numero, const QString &cnpj = QStringLiteral("12345678000195"))
@@ -230,10 +250,11 @@ protected:
                   m.rgIe, m.logradouro, m.idNatOp});
         ExecBind(QStringLiteral("UPDATE movimentacao SET serie = ?, numNF = ?, chaveNFe = ?, uf = ?, totalLiquido = ?, "
                                 "totalBruto = ?, valDesconto = ?, valFrete = ?, modFrete = ?, valSeguro = ?, "
-                                "valOutrasDespesas = ?, valIPI = ?, valPIS = ?, valCOFINS = ?, valICMSST = ? "
-                                "WHERE idMovimentacao = ?"),
+                                "valOutrasDespesas = ?, valIPI = ?, valPIS = ?, valCOFINS = ?, valICMSST = ?, "
+                                "valFCPST = ?, somaICMSST = ? WHERE idMovimentacao = ?"),
                  {m.serie, m.numNF, m.chaveNFe, m.uf, m.totalLiquido, m.totalBruto, m.valDesconto, m.valFrete,
-                  m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, m.valICMSST, m.id});
+                  m.modFrete, m.valSeguro, m.valOutrasDespesas, m.valIPI, m.valPIS, m.valCOFINS, m.valICMSST,
+                  m.valFCPST, m.somaICMSST, m.id});
     }
     void ItemNF(const TItemNF &i)
     {

@@ -112,7 +112,7 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
     };
     const Case cases[] = {
         {"saída própria com ICMS e ST", "NFe", "S", "E", "S", true, true, false, "0",
-         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|50,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|1|0,00|0,00|0,00|100,00|18,00|50,00|"
          "9,00|2,00|1,10|3,30|0,00|0,00|",
          1},
         {"com contas a receber e frete", "NFe", "S", "E", "S", true, true, true, "7.5",
@@ -120,12 +120,12 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
          "9,00|2,00|1,10|3,30|0,00|0,00|",
          1},
         {"saída com ICMS sem ST", "NFe", "S", "E", "S", true, false, false, "0",
-         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00|||2,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|1|0,00|0,00|0,00|100,00|18,00|||2,00|"
          "1,10|3,30|0,00|0,00|",
          1},
         // ST without own ICMS (CSOSN 201 to 203, CST x30): C100 still carries the ST its C190 does.
         {"saída sem base de ICMS: só o ST", "NFe", "S", "E", "S", false, true, false, "0",
-         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|||50,00|9,00|2,00|"
+         "|C100|1|0|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|1|0,00|0,00|0,00|||50,00|9,00|2,00|"
          "1,10|3,30|0,00|0,00|",
          1},
         {"saída cancelada", "NFe", "S", "C", "S", true, true, true, "0",
@@ -140,7 +140,7 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
          "|C100|1|0||65|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|100,00|18,00||||||||",
          1},
         {"entrada de terceiro sem ICMS", "NFe", "E", "E", "N", false, false, false, "0",
-         "|C100|0|1|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+         "|C100|0|1|1|55|00|001|101|K|15012024|15012024|110,00|0|5,00|0,00|115,00|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
          "2,00|1,10|3,30|0,00|0,00|",
          1},
         {"entrada de terceiro cancelada", "NFe", "E", "C", "N", true, false, false, "0",
@@ -189,6 +189,152 @@ TEST_F(BlocoC, C100PorTipoDeDocumento)
         EXPECT_EQ(linhas.first(), QStringLiteral("|C001|0|"));
         EXPECT_EQ(linhas.last(), QStringLiteral("|C990|%1|").arg(linhas.size()));
     }
+}
+
+// IND_FRT is the note's modFrete, whether freight is charged or not (layout 012 on: the NF-e
+// 4.00 codes 0 to 4 and 9); an NFC-e has no transport, a mode outside the table is none.
+TEST_F(BlocoC, IndicadorDeFreteSegueAModalidade)
+{
+    struct Case
+    {
+        const char *tpNota, *modFrete, *frete, *esperado;
+    };
+    const Case cases[] = {
+        {"NFe", "0", "0", "0"},  {"NFe", "0", "7.5", "0"}, {"NFe", "1", "0", "1"}, {"NFe", "2", "0", "2"},
+        {"NFe", "3", "0", "3"},  {"NFe", "4", "3", "4"},   {"NFe", "9", "0", "9"}, {"NFe", "7", "0", "9"},
+        {"NFCe", "0", "0", "9"}, {"NFCe", "1", "0", "9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tpNota) + " modFrete " + c.modFrete + " frete " + c.frete);
+        for (const char *t : {"movimentacao", "itens"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        TMov m = Doc(1, QLatin1String(c.tpNota), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S"));
+        m.modFrete = QLatin1String(c.modFrete);
+        m.valFrete = QLatin1String(c.frete);
+        Mov(m);
+        ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "5102", .subTotal = "100"});
+        auto b = Novo();
+        const QStringList f = Registros(b->GetStrings(), QStringLiteral("C100")).value(0).split(QLatin1Char('|'));
+        EXPECT_EQ(f.value(17), QLatin1String(c.esperado));
+        EXPECT_EQ(f.value(18), Currency::fromSql(QLatin1String(c.frete)).toBrazilian(2, false));
+    }
+}
+
+// VL_DOC is the note's vNF: a note saved with "Somar ICMS ST ao Total" on "NÃO" keeps its ST (and
+// FCP-ST) out of its stored total, but its NF-e carries them (NF 3341: 202,00 of goods and 10,80
+// of ST is an NF-e of 212,80); the same note saved with "SIM" declares the same.
+TEST_F(BlocoC, TotalDaNotaComOStForaDoTotalGravado)
+{
+    struct Case
+    {
+        const char *soma, *totalLiquido, *fcpSt, *esperado;
+    };
+    const Case cases[] = {
+        {"N", "202", "0", "212,80"},
+        {"S", "212.80", "0", "212,80"},
+        {"N", "202", "1.20", "214,00"},
+        {"S", "214", "1.20", "214,00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.soma) + " FCP-ST " + c.fcpSt);
+        for (const char *t : {"movimentacao", "itens"}) {
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        }
+        TMov m = Doc(1, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S"));
+        m.numNF = 3341;
+        m.chaveNFe = Chave(QStringLiteral("55"), 3341);
+        m.totalBruto = QStringLiteral("202");
+        m.valDesconto = QStringLiteral("0");
+        m.valIPI = QStringLiteral("0");
+        m.totalLiquido = QLatin1String(c.totalLiquido);
+        m.valICMSST = QStringLiteral("10.80");
+        m.valFCPST = QLatin1String(c.fcpSt);
+        m.somaICMSST = QLatin1String(c.soma);
+        Mov(m);
+        ItemNF(EFDTeste::ItemNota3341(1, 10));
+        ExecBind(QStringLiteral("UPDATE itens SET vFCPST = ? WHERE idMovimentacao = 1"), {QLatin1String(c.fcpSt)});
+        Cfop(QStringLiteral("5403"), 0);
+        auto b = Novo();
+        b->OrigemCSTs = UBaseEFD::TOrigemCSTs::cstMovimentacao;
+        const QStringList linhas = b->GetStrings();
+        const QStringList f = Registros(linhas, QStringLiteral("C100")).value(0).split(QLatin1Char('|'));
+        EXPECT_EQ(f.value(12), QLatin1String(c.esperado));
+        // The document's total is its C190's VL_OPR.
+        EXPECT_EQ(Registros(linhas, QStringLiteral("C190")).value(0).split(QLatin1Char('|')).value(5),
+                  QLatin1String(c.esperado));
+        Exec(QStringLiteral("DELETE FROM cfops WHERE codCfop = '5403'"));
+    }
+}
+
+// A company of the Simples Nacional books its entries with its own CSOSN, never the supplier's
+// CST, whatever the source of the codes: the CSOSN the entry was booked with (from the movement),
+// the product's entry CSOSN, 500 for goods whose ST the supplier charged, else the product's
+// CSOSN; its exits keep their CSOSN. A product with no CSOSN anywhere is an error line.
+TEST_F(BlocoC, SimplesNacionalDeclaraOCsosnNasEntradas)
+{
+    Empresa.CRT = 1;
+    Produto(12, QStringLiteral("Shampoo"), QStringLiteral("UN"), 1);
+    Produto(13, QStringLiteral("Coleira"), QStringLiteral("UN"), 1);
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '102', cstPIS = '49', cstCOFINS = '49', "
+                            "cstPISEnt = '70', cstCOFINSEnt = '70'"),
+             {});
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMSEnt = '900' WHERE idProduto = 11"), {});
+    // An entry code kept from before the regime (a CST) is no CSOSN of the declarant.
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMSEnt = '000' WHERE idProduto = 12"), {});
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '', cstICMSEnt = NULL WHERE idProduto = 13"), {});
+    Mov(Doc(1, QStringLiteral("NFe"), QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("N")));
+    // The supplier's codes: CST 000 of a resale, CST 060 of goods bought under ST, CST 010 of
+    // goods it charged the ST of, and its CSOSN 101 as a Simples supplier.
+    ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "1102", .cstICMS = "000", .subTotal = "100"});
+    ItemNF({.idMov = 1, .idProduto = 11, .codCfop = "1102", .cstICMS = "000", .subTotal = "40"});
+    ItemNF({.idMov = 1, .idProduto = 12, .codCfop = "1403", .cstICMS = "060", .subTotal = "30"});
+    ItemNF({.idMov = 1, .idProduto = 10, .codCfop = "1102", .cstICMS = "010", .subTotal = "20"});
+    ItemNF({.idMov = 1, .idProduto = 12, .codCfop = "1102", .cstICMS = "101", .subTotal = "10"});
+    Mov(Doc(2, QStringLiteral("NFe"), QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("S")));
+    ItemNF({.idMov = 2, .idProduto = 10, .codCfop = "5102", .cstICMS = "102", .subTotal = "50"});
+    ExecBind(QStringLiteral("UPDATE itens SET cstPIS = '50', cstCOFINS = '50' WHERE idMovimentacao = 1"), {});
+    struct Case
+    {
+        UBaseEFD::TOrigemCSTs origem;
+        QStringList c170; // CST_ICMS of the entry's items, in order
+    };
+    const Case cases[] = {
+        {UBaseEFD::TOrigemCSTs::cstProdutos, {"102", "900", "500", "500", "102"}},
+        {UBaseEFD::TOrigemCSTs::cstMovimentacao, {"102", "900", "500", "500", "101"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.origem == UBaseEFD::TOrigemCSTs::cstProdutos ? "cadastro" : "movimentação");
+        auto b = Novo();
+        b->OrigemCSTs = c.origem;
+        const QStringList linhas = b->GetStrings();
+        EXPECT_EQ(b->GetErros(), QStringList());
+        QStringList c170;
+        for (const QString &l : Registros(linhas, QStringLiteral("C170"))) {
+            c170 << l.split(QLatin1Char('|')).value(10);
+        }
+        EXPECT_EQ(c170, c.c170);
+        QStringList c190;
+        for (const QString &l : Registros(linhas, QStringLiteral("C190"))) {
+            const QStringList f = l.split(QLatin1Char('|'));
+            c190 << f.value(2) + QLatin1Char('/') + f.value(3);
+        }
+        for (const QString &g : c190) {
+            EXPECT_FALSE(g.startsWith(QLatin1String("000")) || g.startsWith(QLatin1String("010")) ||
+                         g.startsWith(QLatin1String("060")))
+                << g.toStdString();
+        }
+        EXPECT_TRUE(c190.contains(QStringLiteral("102/5102"))) << c190.join(QLatin1Char(' ')).toStdString();
+    }
+    // Without a CSOSN in the register nor on the note, the entry's code is reported.
+    Mov(Doc(3, QStringLiteral("NFe"), QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("N")));
+    ItemNF({.idMov = 3, .idProduto = 13, .codCfop = "1102", .cstICMS = "000", .subTotal = "10"});
+    auto b = Novo();
+    b->GetStrings();
+    EXPECT_EQ(b->GetErros(),
+              QStringList({Erro(QStringLiteral("C190"), 3,
+                                QStringLiteral("Sem CSOSN para o CFOP 1102 da nota 103 série 1: informe o CSOSN de "
+                                               "entrada no cadastro do produto."))}));
 }
 
 TEST_F(BlocoC, ValidacoesDoC100)
@@ -660,7 +806,7 @@ public:
                   "(SELECT SUM(bcICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
                   "(SELECT SUM(vICMSST) FROM itens WHERE idMovimentacao = m.idMovimentacao AND cancelado = 'N'), "
                   "EXISTS (SELECT 1 FROM contas c WHERE c.tpOrigem = 'MOV' "
-                  "  AND c.idOrigem = m.idMovimentacao) "
+                  "  AND c.idOrigem = m.idMovimentacao), m.somaICMSST, m.valICMSST, m.valFCPST "
                   "FROM movimentacao m WHERE m.tpNota IN ('NFe', 'NFCe') "
                   "AND m.stMov IN ('E', 'C', 'R') AND m.modoMov IN ('S', 'E') "
                   "AND m.dtMovimentacao BETWEEN '2024-01-01' AND '2024-01-31' "
@@ -674,21 +820,27 @@ public:
             const bool m55 = mod == QLatin1String("55");
             const UBaseEFD::TC190 t = ef ? C190(id, false) : UBaseEFD::TC190();
             const bool icms = ef && (ent || (D(q, 20) > Currency() && D(q, 21) > Currency()));
-            const bool st = m55 && (ent ? ef : icms && D(q, 22) > Currency() && D(q, 23) > Currency());
+            // An exit's ST stands whenever its items carry ST, own ICMS or not (CST x30, CSOSN 201
+            // to 203).
+            const bool st = m55 && (ent ? ef : ef && D(q, 22) > Currency() && D(q, 23) > Currency());
             const auto dec = [&](int i, bool f) { return GetStrEFD(D(q, i), 2, f); };
+            // The NF-e's vNF: the ST a note kept out of its stored total is in it.
+            const Currency vNF = D(q, 10) + (T(q, 25) == QLatin1String("N") ? D(q, 26) + D(q, 27) : Currency());
+            const QString modFrete = T(q, 14);
+            const bool freteNaTabela = modFrete.size() == 1 && QStringLiteral("012349").contains(modFrete);
+            const QString indFrt = mod != QLatin1String("65") && freteNaTabela ? modFrete : QStringLiteral("9");
             Add(QStringLiteral("|C100|") + (ent ? QStringLiteral("0|") : QStringLiteral("1|")) +
                 (T(q, 3) == QLatin1String("S") ? QStringLiteral("0|") : QStringLiteral("1|")) +
                 GetStrEFD(T(q, 4), ef && m55) + GetStrEFD(mod) + (ef ? QStringLiteral("00|") : QStringLiteral("02|")) +
                 GetStrEFD(T(q, 5).isEmpty() ? T(q, 5) : T(q, 5).rightJustified(3, QLatin1Char('0'))) +
                 GetStrEFD(T(q, 6)) + GetStrEFD(T(q, 7)) +
                 GetStrEFD(q.value(8).toDate(), QStringLiteral("ddmmyyyy"), ef) +
-                GetStrEFD(q.value(9).toDate(), QStringLiteral("ddmmyyyy"), ef) + dec(10, ef) +
+                GetStrEFD(q.value(9).toDate(), QStringLiteral("ddmmyyyy"), ef) + GetStrEFD(vNF, 2, ef) +
                 GetStrEFD(q.value(24).toInt(), ef) + dec(11, ef) + GetStrEFD(Currency(), 2, ef) + dec(12, ef) +
-                GetStrEFD(D(q, 13).isZero() ? QStringLiteral("9") : T(q, 14), ef) + dec(13, ef) + dec(15, ef) +
-                dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) + GetStrEFD(t.ValIcms, 2, icms) +
-                GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) + GetStrEFD(t.ValIpi, 2, ef && m55) +
-                dec(18, ef && m55) + dec(19, ef && m55) + GetStrEFD(Currency(), 2, ef && m55) +
-                GetStrEFD(Currency(), 2, ef && m55));
+                GetStrEFD(indFrt, ef) + dec(13, ef) + dec(15, ef) + dec(16, ef) + GetStrEFD(t.BcIcms, 2, icms) +
+                GetStrEFD(t.ValIcms, 2, icms) + GetStrEFD(t.BcIcmsSt, 2, st) + GetStrEFD(t.ValIcmsSt, 2, st) +
+                GetStrEFD(t.ValIpi, 2, ef && m55) + dec(18, ef && m55) + dec(19, ef && m55) +
+                GetStrEFD(Currency(), 2, ef && m55) + GetStrEFD(Currency(), 2, ef && m55));
             if (ef && m55 && !ent && (t.FcpUfDest > Currency() || t.IcmsUfDest > Currency())) {
                 Add(QStringLiteral("|C101|") + GetStrEFD(t.FcpUfDest, 2) + GetStrEFD(t.IcmsUfDest, 2) +
                     QStringLiteral("0,00|"));
@@ -744,7 +896,15 @@ TEST_F(BlocoC, MesAleatorioIgualAReferenciaPorDocumento)
         m.uf = n(0, 2) ? QStringLiteral("SP") : QStringLiteral("RJ");
         m.totalLiquido = valor(900);
         m.valFrete = n(0, 2) ? QStringLiteral("0") : valor(30);
-        m.modFrete = QString::number(n(0, 2));
+        // Every freight mode of the table, and one outside it.
+        const int modos[] = {0, 1, 2, 3, 4, 9, 7};
+        m.modFrete = QString::number(modos[n(0, 6)]);
+        // Some notes keep their ST out of the stored total.
+        if (n(0, 2) == 0) {
+            m.somaICMSST = QStringLiteral("N");
+            m.valICMSST = valor(20);
+            m.valFCPST = n(0, 1) ? valor(2) : QStringLiteral("0");
+        }
         m.valSeguro = valor(5);
         if (n(0, 7) == 0) {
             m.serie.clear();

@@ -102,13 +102,14 @@ protected:
         }
         return l;
     }
-    const QList<qint64> Declarados{10, 20, 21, 30};
+    const QList<qint64> Declarados{10, 20, 21, 30, 40};
 };
 
 // 10: 5 + 3 + 1 made, 4 sold; 20: 100 bought less 10 + 6 + 2 consumed; 21: 50 less 2,5 + 1,5;
-// 30 is of type 07 and 40 was not declared in 0200.
+// 40: 9 bought; 30 is of type 07 (use and consumption), which K200 leaves out.
 const QStringList Estoque{QStringLiteral("|K200|31012024|10|5,000|0||"), QStringLiteral("|K200|31012024|20|82,000|0||"),
-                          QStringLiteral("|K200|31012024|21|46,000|0||")};
+                          QStringLiteral("|K200|31012024|21|46,000|0||"),
+                          QStringLiteral("|K200|31012024|40|9,000|0||")};
 const QStringList Produzido{QStringLiteral("|K230||||10|8,0000|"), QStringLiteral("|K235|20012024|20|16,0000||"),
                             QStringLiteral("|K235|20012024|21|4,0000||")};
 
@@ -144,20 +145,25 @@ TEST_F(BlocoK, ProducaoSoEmOutroPeriodo)
     EXPECT_EQ(
         l, QStringList({QStringLiteral("|K001|0|"), QStringLiteral("|K100|01022024|29022024|"),
                         QStringLiteral("|K200|29022024|10|5,000|0||"), QStringLiteral("|K200|29022024|20|82,000|0||"),
-                        QStringLiteral("|K200|29022024|21|46,000|0||"), QStringLiteral("|K990|6|")}));
+                        QStringLiteral("|K200|29022024|21|46,000|0||"), QStringLiteral("|K200|29022024|40|9,000|0||"),
+                        QStringLiteral("|K990|7|")}));
 }
 
-TEST_F(BlocoK, SemItensDeclaradosViraErro)
+// K200 is the whole stock whatever block 0 declared (a month without purchases is no error of
+// its own): an item in stock without its 0200 is an error line naming it.
+TEST_F(BlocoK, ItemEmEstoqueSemRegistro0200ViraErro)
 {
     Producao();
     Modulo("S");
     QStringList erros;
     QStringList esperado{QStringLiteral("|K001|0|"), QStringLiteral("|K100|01012024|31012024|")};
+    esperado += Estoque;
     esperado += Produzido;
-    esperado << QStringLiteral("|K990|6|");
-    EXPECT_EQ(Gerar(QDate(2024, 1, 1), QDate(2024, 1, 31), {}, &erros), esperado);
+    esperado << QStringLiteral("|K990|%1|").arg(esperado.size() + 1);
+    EXPECT_EQ(Gerar(QDate(2024, 1, 1), QDate(2024, 1, 31), {10, 21}, &erros), esperado);
     EXPECT_EQ(erros,
-              QStringList({QStringLiteral("K200:              - Informe as IDs dos produtos no registro 0200")}));
+              QStringList({QStringLiteral("K200:           20 - Item 20 em estoque sem registro 0200 no bloco 0."),
+                           QStringLiteral("K200:           40 - Item 40 em estoque sem registro 0200 no bloco 0.")}));
 }
 
 TEST_F(BlocoK, SemProducaoNenhuma)

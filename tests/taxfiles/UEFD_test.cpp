@@ -52,7 +52,9 @@ protected:
              .idNatOp = 3,
              .serie = QStringLiteral("1"),
              .numNF = 501,
-             .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 501)});
+             .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 501),
+             .totalLiquido = QStringLiteral("30"),
+             .totalBruto = QStringLiteral("30")});
         Cfop(QStringLiteral("1102"), 0);
         ItemNF({.idMov = 1,
                 .idProduto = 10,
@@ -141,7 +143,9 @@ TEST_F(EFD, MesComDocumentosDeclaraOQueOBlocoCUsa)
          .nomePessoa = QStringLiteral("Alfa"),
          .serie = QStringLiteral("1"),
          .numNF = 78,
-         .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 78)});
+         .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 78),
+         .totalLiquido = QStringLiteral("50"),
+         .totalBruto = QStringLiteral("50")});
     ItemNF({.idMov = 4,
             .idProduto = 11,
             .codCfop = "5102",
@@ -186,6 +190,113 @@ TEST_F(EFD, BlocoKRecebeOsItensDoBloco0)
     auto e = Novo();
     e->Salvar(Arquivo());
     EXPECT_EQ(e->Bloco0().IDs(), (QList<qint64>{10, 11}));
+}
+
+// A producer's month of sales only: no purchase, no coupon, no production in the month. K200
+// is still the whole stock at the month's end (items only sold included, use and consumption
+// left out), each item with its 0200, and the file is saved; with one purchase in the month the
+// items only sold keep their K200 lines too.
+TEST_F(EFD, EstoqueInteiroNoK200MesmoSemCompraNoMes)
+{
+    Grupo(1, QStringLiteral("00"));
+    Grupo(2, QStringLiteral("04"));
+    Grupo(7, QStringLiteral("07"));
+    Produto(10, QStringLiteral("Ração 10kg"), QStringLiteral("KG"), 1);
+    Produto(11, QStringLiteral("Petisco da casa"), QStringLiteral("UN"), 2, QStringLiteral("P"));
+    Produto(12, QStringLiteral("Coleira"), QStringLiteral("UN"), 1);
+    Produto(13, QStringLiteral("Sacos de lixo"), QStringLiteral("UN"), 7);
+    ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '000'"), {});
+    ExecBind(
+        QStringLiteral("INSERT INTO configuracoes (grupo, chave, valor) VALUES ('ESTOQUE', 'MODULO_PRODUCAO', 'S') "
+                       "ON DUPLICATE KEY UPDATE valor = 'S'"),
+        {});
+    Pessoa(1, QStringLiteral("12345678000195"));
+    ExecBind(QStringLiteral("INSERT INTO nat_op (idNatOp, descricao, tipo) VALUES (3, 'Compra', 'E')"), {});
+    Cfop(QStringLiteral("1102"), 0);
+    Cfop(QStringLiteral("5102"), 0);
+    const auto nota = [this](qint64 id, const char *tp, const char *modo, const char *proprio, const char *dia,
+                             int numero, const char *total) {
+        const bool nfce = QLatin1String(tp) == QLatin1String("NFCe");
+        Mov({.id = id,
+             .tpNota = QLatin1String(tp),
+             .modoMov = QLatin1String(modo),
+             .docProprio = QLatin1String(proprio),
+             .dt = QLatin1String(dia),
+             .idPessoa = nfce ? QVariant() : QVariant(1),
+             .cpfCnpj = nfce ? QString() : QStringLiteral("12345678000195"),
+             .nomePessoa = QStringLiteral("Distribuidora"),
+             .idNatOp = 3,
+             .serie = QStringLiteral("1"),
+             .numNF = numero,
+             .chaveNFe = EFDTeste::Chave(nfce ? QStringLiteral("65") : QStringLiteral("55"), numero),
+             .totalLiquido = QLatin1String(total),
+             .totalBruto = QLatin1String(total)});
+    };
+    // December: the purchase of the food, the collar and the bags, and a batch of treats made.
+    nota(1, "NFe", "E", "N", "2023-12-10", 900, "160");
+    ItemNF({.idMov = 1,
+            .idProduto = 10,
+            .codCfop = "1102",
+            .cstICMS = "000",
+            .qtde = "10",
+            .subTotal = "100",
+            .cstPIS = "50",
+            .cstCOFINS = "50"});
+    ItemNF({.idMov = 1,
+            .idProduto = 12,
+            .codCfop = "1102",
+            .cstICMS = "000",
+            .qtde = "5",
+            .subTotal = "50",
+            .cstPIS = "50",
+            .cstCOFINS = "50"});
+    ItemNF({.idMov = 1,
+            .idProduto = 13,
+            .codCfop = "1102",
+            .cstICMS = "000",
+            .qtde = "3",
+            .subTotal = "10",
+            .cstPIS = "50",
+            .cstCOFINS = "50"});
+    Mov({.id = 2, .tpNota = QStringLiteral("PRO"), .modoMov = QStringLiteral("E"), .dt = QStringLiteral("2023-12-20")});
+    Item(2, 11, QStringLiteral("4"));
+    // January: sales only, an NF-e of two collars and an NFC-e of one bag of food.
+    nota(3, "NFe", "S", "S", "2024-01-15", 77, "40");
+    ItemNF({.idMov = 3, .idProduto = 12, .codCfop = "5102", .cstICMS = "000", .qtde = "2", .subTotal = "40"});
+    nota(4, "NFCe", "S", "S", "2024-01-16", 78, "12");
+    ItemNF({.idMov = 4, .idProduto = 10, .codCfop = "5102", .cstICMS = "000", .qtde = "1", .subTotal = "12"});
+    for (const bool compra : {false, true}) {
+        SCOPED_TRACE(compra ? "com uma compra no mês" : "só vendas no mês");
+        if (compra) {
+            nota(5, "NFe", "E", "N", "2024-01-05", 901, "20");
+            ItemNF({.idMov = 5,
+                    .idProduto = 10,
+                    .codCfop = "1102",
+                    .cstICMS = "000",
+                    .qtde = "2",
+                    .subTotal = "20",
+                    .cstPIS = "50",
+                    .cstCOFINS = "50"});
+        }
+        auto e = Novo();
+        ASSERT_EQ(e->Salvar(Arquivo()), Arquivo()) << Ler(e->ArquivoErros()).toStdString();
+        const QByteArray bytes = Ler(Arquivo());
+        EXPECT_EQ(Verificar(bytes), QStringList());
+        QStringList k200, i0200;
+        for (const QString &l : QString::fromLatin1(bytes).split(QStringLiteral("\r\n"))) {
+            if (l.startsWith(QLatin1String("|K200|"))) {
+                k200 << l;
+            } else if (l.startsWith(QLatin1String("|0200|"))) {
+                i0200 << l.section(QLatin1Char('|'), 2, 2);
+            }
+        }
+        EXPECT_EQ(k200, QStringList({compra ? QStringLiteral("|K200|31012024|10|11,000|0||")
+                                            : QStringLiteral("|K200|31012024|10|9,000|0||"),
+                                     QStringLiteral("|K200|31012024|11|4,000|0||"),
+                                     QStringLiteral("|K200|31012024|12|3,000|0||")}));
+        // The bags are of use and consumption: no K200, and nothing of the month names them.
+        EXPECT_EQ(i0200, QStringList({"10", "11", "12"}));
+    }
 }
 
 TEST_F(EFD, ErrosDeixamOArquivoAntigoIntacto)

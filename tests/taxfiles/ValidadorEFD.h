@@ -1,9 +1,10 @@
 // A checker of the EFD ICMS/IPI file's figures, written from the Guia Prático (versions 3.0.x to
 // 3.1.9, layouts 013 to 020) and independent of the writers: the layout version the period
-// requires, the children a document's situation allows, and the totals the government validator
-// recomputes: C100 against its C190s, C170 against C190, the entry credits and an entry's PIS/COFINS
-// CST, C191's fields, block E against block C (E110, E116, E210, E310) and H005 against its
-// H010s. Header only; the
+// requires, C100's fields by the document's situation and model, the children a situation
+// allows, the items every register names declared in 0200, the CST table of the declarant's
+// regime, and the totals the government validator recomputes: C100 (VL_DOC included) against its
+// C190s, C170 against C190, the entry credits and an entry's PIS/COFINS CST, C191's fields,
+// block E against block C (E110, E116, E210, E310) and H005 against its H010s. Header only; the
 // structure (field counts per version, parents, order, 9900 counts) is VerificarEFD's.
 #pragma once
 
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
 
 namespace ValidadorEFD {
 
@@ -92,8 +95,96 @@ inline bool RessarcimentoSt(const QString &cfop)
     return cfop == QLatin1String("1603") || cfop == QLatin1String("2603");
 }
 
+// What the file does not say of its declarant.
+struct TOpcoes
+{
+    // The declarant's CRT: 1 or 4 (Simples Nacional) books CST_ICMS of C170 and C190 with the
+    // CSOSN of table B, 2 or 3 with origin and CST (Guia Prático 3.0.3, C170 field 10: exits with
+    // the CSOSN, entries "sob o enfoque do declarante"); 0 when not told: either table.
+    int Crt = 0;
+};
+
+// CST_ICMS (N 003*): the origin (table A, 0 to 8) and the CST of table B, or, for a declarant of
+// the Simples Nacional, the CSOSN.
+inline bool CstIcmsValido(const QString &cst, int crt)
+{
+    static const QSet<QString> csosn{"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
+    static const QSet<QString> b{"00", "02", "10", "15", "20", "30", "40", "41",
+                                 "50", "51", "53", "60", "61", "70", "90"};
+    const bool normal =
+        cst.size() == 3 && cst.at(0) >= QLatin1Char('0') && cst.at(0) <= QLatin1Char('8') && b.contains(cst.mid(1));
+    if (crt == 1 || crt == 4) {
+        return csosn.contains(cst);
+    }
+    if (crt == 2 || crt == 3) {
+        return normal;
+    }
+    return normal || csosn.contains(cst);
+}
+
+// The fields of C100 by the Guia's table (3.1.x, column "Obrig": O and OC) and its exceptions: a
+// cancelled, denied or voided document (COD_SIT 02 to 05) fills only REG, IND_OPER, IND_EMIT,
+// COD_MOD, COD_SIT, SER, NUM_DOC and CHV_NFE (none for a voided number); a document in effect
+// fills IND_OPER, IND_EMIT, COD_PART (not on an NFC-e), COD_MOD, COD_SIT, NUM_DOC, CHV_NFE (NF-e
+// and NFC-e), DT_DOC, VL_DOC, IND_PGTO and IND_FRT; an NFC-e informs no COD_PART, VL_BC_ICMS_ST,
+// VL_ICMS_ST, VL_IPI, VL_PIS, VL_COFINS, VL_PIS_ST or VL_COFINS_ST. IND_FRT takes the codes of
+// layout 012 on (0 to 4, 9), IND_PGTO 0, 1 or 2.
+inline QStringList CamposC100(const QStringList &f)
+{
+    QStringList falhas;
+    const QString sit = f.value(6);
+    const QString mod = f.value(5);
+    const QString doc = f.value(9);
+    const auto exigir = [&](std::initializer_list<int> campos) {
+        for (const int k : campos) {
+            if (f.value(k).isEmpty()) {
+                falhas << QStringLiteral("C100 campo %1 vazio (COD_SIT %2, %3)").arg(k).arg(sit, doc);
+            }
+        }
+    };
+    const auto vetar = [&](std::initializer_list<int> campos) {
+        for (const int k : campos) {
+            if (!f.value(k).isEmpty()) {
+                falhas
+                    << QStringLiteral("C100 campo %1 preenchido (COD_SIT %2, modelo %3, %4)").arg(k).arg(sit, mod, doc);
+            }
+        }
+    };
+    const auto dominio = [&](int k, const QStringList &valores) {
+        if (!f.value(k).isEmpty() && !valores.contains(f.value(k))) {
+            falhas << QStringLiteral("C100 campo %1 = %2 fora da tabela (%3)").arg(k).arg(f.value(k), doc);
+        }
+    };
+    dominio(2, {"0", "1"});
+    dominio(3, {"0", "1"});
+    const QStringList emVigor{"00", "01", "06", "07", "08"};
+    if (emVigor.contains(sit)) {
+        exigir({2, 3, 5, 6, 8, 10, 12, 13, 17});
+        if (mod == QLatin1String("55") || mod == QLatin1String("65")) {
+            exigir({9});
+        }
+        if (mod == QLatin1String("65")) {
+            vetar({4, 23, 24, 25, 26, 27, 28, 29});
+        } else {
+            exigir({4});
+        }
+        dominio(13, {"0", "1", "2"});
+        dominio(17, {"0", "1", "2", "3", "4", "9"});
+    } else if (sit == QLatin1String("02") || sit == QLatin1String("03") || sit == QLatin1String("04") ||
+               sit == QLatin1String("05")) {
+        exigir({2, 3, 5, 6, 8});
+        if (sit != QLatin1String("05")) {
+            exigir({9});
+        }
+        vetar({4, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29});
+    } else {
+        falhas << QStringLiteral("C100 COD_SIT %1 (%2)").arg(sit, doc);
+    }
+    return falhas;
+}
+
 // Everything found wrong with the figures of the file's lines; empty for a sound file.
-inline QStringList Validar(const QStringList &linhas)
+inline QStringList Validar(const QStringList &linhas, const TOpcoes &opcoes = {})
 {
     QStringList falhas;
     QList<QStringList> regs;
@@ -103,6 +194,21 @@ inline QStringList Validar(const QStringList &linhas)
             continue;
         }
         regs << f;
+    }
+    // Every item a register names is one of 0200 (Guia: COD_ITEM "deve existir no campo COD_ITEM
+    // do Registro 0200").
+    QSet<QString> itens;
+    for (const QStringList &f : regs) {
+        if (f.value(1) == QLatin1String("0200")) {
+            itens.insert(f.value(2));
+        }
+    }
+    for (const QStringList &f : regs) {
+        static const QHash<QString, int> campoItem{{"C170", 3}, {"H010", 2}, {"K200", 3}, {"K230", 5}, {"K235", 3}};
+        const auto it = campoItem.constFind(f.value(1));
+        if (it != campoItem.constEnd() && !itens.contains(f.value(it.value()))) {
+            falhas << QStringLiteral("%1 COD_ITEM %2 sem registro 0200").arg(f.value(1), f.value(it.value()));
+        }
     }
     // 0000: the period's own layout.
     for (const QStringList &f : regs) {
@@ -143,6 +249,13 @@ inline QStringList Validar(const QStringList &linhas)
                     sit != QLatin1String("07") && sit != QLatin1String("08")) {
                     falhas << QStringLiteral("%1 sob documento de COD_SIT %2 (%3)").arg(r, sit, f.value(9));
                 }
+                if ((r == QLatin1String("C190") && !CstIcmsValido(regs[j].value(2), opcoes.Crt)) ||
+                    (r == QLatin1String("C170") && !CstIcmsValido(regs[j].value(10), opcoes.Crt))) {
+                    falhas << QStringLiteral("%1 com CST_ICMS %2 fora da tabela do CRT %3 (%4)")
+                                  .arg(r, regs[j].value(r == QLatin1String("C190") ? 2 : 10))
+                                  .arg(opcoes.Crt)
+                                  .arg(f.value(9));
+                }
                 if (r == QLatin1String("C190")) {
                     c190 << regs[j];
                 } else if (r == QLatin1String("C170")) {
@@ -167,22 +280,26 @@ inline QStringList Validar(const QStringList &linhas)
                     c101Difal += C(regs[j], 3);
                 }
             }
-            // C100 against its C190s (Guia: the sums of VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST,
-            // VL_ICMS_ST and VL_IPI of C190).
+            falhas += CamposC100(f);
+            // C100 against its C190s (Guia: VL_DOC is the document's total, the sum of the VL_OPR
+            // of its C190s, which hold the goods, the charges, the ST, the FCP-ST and the IPI less
+            // the discounts; VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST and VL_IPI are the
+            // sums of those of C190). An empty amount of a document in effect reads as zero; the
+            // fields an NFC-e must leave empty are CamposC100's.
+            const bool emVigor = sit == QLatin1String("00") || sit == QLatin1String("01") ||
+                                 sit == QLatin1String("06") || sit == QLatin1String("07") || sit == QLatin1String("08");
+            const bool mod65 = f.value(5) == QLatin1String("65");
             const struct
             {
                 int c100, c190;
                 const char *nome;
-            } pares[] = {{21, 6, "VL_BC_ICMS"},
-                         {22, 7, "VL_ICMS"},
-                         {23, 8, "VL_BC_ICMS_ST"},
-                         {24, 9, "VL_ICMS_ST"},
-                         {25, 11, "VL_IPI"}};
+            } pares[] = {{12, 5, "VL_DOC"},        {21, 6, "VL_BC_ICMS"}, {22, 7, "VL_ICMS"},
+                         {23, 8, "VL_BC_ICMS_ST"}, {24, 9, "VL_ICMS_ST"}, {25, 11, "VL_IPI"}};
             for (const auto &p : pares) {
-                qint64 v = 0;
-                if (!Centavos(f.value(p.c100), v) || c190.isEmpty()) {
+                if (!emVigor || c190.isEmpty() || (mod65 && p.c100 >= 23)) {
                     continue;
                 }
+                const qint64 v = C(f, p.c100);
                 qint64 soma = 0;
                 for (const QStringList &g : c190) {
                     soma += C(g, p.c190);

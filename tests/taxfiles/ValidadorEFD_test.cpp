@@ -41,6 +41,18 @@ QStringList ValidadorEFD_Linhas(const QByteArray &bytes)
     return l;
 }
 
+// The lines of one register.
+QStringList ValidadorEFD_Registros(const QStringList &linhas, const char *reg)
+{
+    QStringList r;
+    for (const QString &l : linhas) {
+        if (l.startsWith(QLatin1Char('|') + QLatin1String(reg) + QLatin1Char('|'))) {
+            r << l;
+        }
+    }
+    return r;
+}
+
 class ValidadorEFD_Mes : public EFDTeste::Fixture
 {
 protected:
@@ -283,6 +295,61 @@ protected:
         return ValidadorEFD_Ler(arquivo);
     }
 
+    // The month as a shop of the Simples Nacional keeps it: its own notes carry the CSOSN (202 as
+    // the ST substitute, 102 elsewhere) and no ICMS of their own, its register the CSOSN of each
+    // product (500 for the shampoo bought under ST); the suppliers' notes keep their CSTs.
+    void Simples()
+    {
+        Empresa.CRT = 1;
+        ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = IF(idProduto = 12, '500', '102'), cstICMSEnt = NULL"),
+                 {});
+        ExecBind(QStringLiteral("UPDATE itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao "
+                                "SET i.cstICMS = IF(i.codCfop = '5403', '202', '102'), i.bcICMS = 0, i.pICMS = 0, "
+                                "i.vICMS = 0, i.pFCPUFDest = 0, i.pICMSUFDest = 0 "
+                                "WHERE m.modoMov = 'S' AND m.docProprio = 'S'"),
+                 {});
+    }
+
+    // The SINTEGRA file of the month against the EFD's lines: the same NF-e, each note's record 50
+    // totals summing to its C100 VL_DOC, and the same situations (00 N, 02 S, 04 2).
+    void ConferirSintegra(const QStringList &efd)
+    {
+        USINTEGRA::TSINTEGRA s(conexao.get());
+        s.DataInicio = QDate(2024, 2, 1);
+        s.DataFim = QDate(2024, 2, 29);
+        s.GravarDadosECF = false;
+        s.OrigemCSTs = origem;
+        s.Salvar(pasta.filePath(USINTEGRA::TSINTEGRA::NomeArquivo(s.DataInicio, s.DataFim)));
+        QMap<QString, QPair<qint64, QString>> c100; // number: VL_DOC, situation
+        for (const QString &l : efd) {
+            const QStringList f = l.split(QLatin1Char('|'));
+            if (f.value(1) == QLatin1String("C100") && f.value(5) == QLatin1String("55")) {
+                qint64 v = 0;
+                ValidadorEFD::Centavos(f.value(12), v);
+                const QString sit = f.value(6) == QLatin1String("00")   ? QStringLiteral("N")
+                                    : f.value(6) == QLatin1String("04") ? QStringLiteral("2")
+                                                                        : QStringLiteral("S");
+                c100.insert(f.value(8).right(6).rightJustified(6, QLatin1Char('0')), qMakePair(v, sit));
+            }
+        }
+        QMap<QString, QPair<qint64, QString>> r50;
+        for (const QString &l : s.Linhas()) {
+            if (l.startsWith(QLatin1String("50"))) {
+                auto &r = r50[l.mid(45, 6)];
+                r.first += l.mid(56, 13).toLongLong();
+                r.second = l.mid(125, 1);
+            }
+        }
+        ASSERT_EQ(c100.keys(), r50.keys());
+        for (auto it = c100.cbegin(); it != c100.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_EQ(r50.value(it.key()).second, it.value().second);
+            if (it.value().second == QLatin1String("N")) {
+                EXPECT_EQ(r50.value(it.key()).first, it.value().first);
+            }
+        }
+    }
+
     QTemporaryDir pasta;
     EFDTeste::TProgressoGravado progresso;
     UBaseEFD::TOrigemCSTs origem = UBaseEFD::TOrigemCSTs::cstMovimentacao;
@@ -317,10 +384,25 @@ TEST_F(ValidadorEFD_Mes, CadaRegraQuebradaEVista)
     Fevereiro();
     const QStringList l = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
     ASSERT_EQ(ValidadorEFD::Validar(l), QStringList());
+    ASSERT_EQ(ValidadorEFD::Validar(l, {.Crt = 3}), QStringList());
     struct Caso
     {
         const char *nome;
         std::function<void(QStringList &)> quebra;
+        int crt = 0; // the declarant's regime the checker is told
+    };
+    // Field `indice` of the first line that starts with `inicio` and holds `contem` set to `valor`.
+    const auto campo = [](QStringList &linhas, const QString &inicio, const QString &contem, int indice,
+                          const QString &valor) {
+        for (QString &s : linhas) {
+            if (s.startsWith(inicio) && s.contains(contem)) {
+                QStringList f = s.split(QLatin1Char('|'));
+                f[indice] = valor;
+                s = f.join(QLatin1Char('|'));
+                return;
+            }
+        }
+        FAIL() << "sem linha " << inicio.toStdString() << " com " << contem.toStdString();
     };
     const auto trocar = [](QStringList &linhas, const QString &de, const QString &para) {
         for (QString &s : linhas) {
@@ -394,12 +476,40 @@ TEST_F(ValidadorEFD_Mes, CadaRegraQuebradaEVista)
          }},
         {"inventário com outro total",
          [&](QStringList &x) { trocar(x, QStringLiteral("|H005|"), QStringLiteral("|H005|31122023|4999,00|01|")); }},
+        // NF 1007: 100,00 of goods and 9,00 of ST, an NF-e of 109,00.
+        {"VL_DOC sem o ST",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|"), QStringLiteral("|1007|"), 12, "100,00"); }},
+        {"VL_DOC vazio",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|"), QStringLiteral("|1007|"), 12, QString()); }},
+        {"IND_FRT vazio",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|"), QStringLiteral("|1006|"), 17, QString()); }},
+        {"IND_FRT fora da tabela",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|"), QStringLiteral("|1006|"), 17, "5"); }},
+        {"VL_ICMS vazio com ICMS no C190",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|"), QStringLiteral("|1006|"), 22, QString()); }},
+        {"NF-e sem COD_PART",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|"), QStringLiteral("|1006|"), 4, QString()); }},
+        {"NFC-e com COD_PART",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|1|0||65|00|"), QString(), 4, "4"); }},
+        {"NFC-e com VL_PIS",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|1|0||65|00|"), QString(), 26, "0,00"); }},
+        {"nota cancelada com VL_DOC",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|0|1||55|02|"), QString(), 12, "50,00"); }},
+        {"nota cancelada sem a chave",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C100|0|1||55|02|"), QString(), 9, QString()); }},
+        {"item sem 0200",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C170|"), QStringLiteral("|1102|"), 3, "999"); }},
+        {"CSOSN num arquivo do regime normal",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C190|"), QStringLiteral("|5102|"), 2, "900"); }, 3},
+        {"CST do regime normal num arquivo do Simples Nacional", [](QStringList &) {}, 1},
+        {"CST sem origem",
+         [&](QStringList &x) { campo(x, QStringLiteral("|C190|"), QStringLiteral("|5102|"), 2, "00"); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         QStringList x = l;
         c.quebra(x);
-        EXPECT_FALSE(ValidadorEFD::Validar(x).isEmpty());
+        EXPECT_FALSE(ValidadorEFD::Validar(x, {.Crt = c.crt}).isEmpty());
     }
 }
 
@@ -507,46 +617,50 @@ TEST_F(ValidadorEFD_Mes, StSemIcmsProprioEDevolucaoDeVendaComSt)
 }
 
 // A company of the Simples Nacional takes no ICMS credit (LC 123/2006 art. 23): the month's
-// resale entries credit nothing in E110 and their C190 carry no ICMS, and the file still passes.
+// resale entries credit nothing in E110 and their C190 carry no ICMS; its entries carry its own
+// CSOSN, not the suppliers' CST 000 and 010 (Guia Prático 3.0.3, C170 field 10), and the file
+// passes the checker of a CRT 1 declarant.
 TEST_F(ValidadorEFD_Mes, SimplesNacionalNaoCreditaIcms)
 {
     Fevereiro();
-    const int crt = Empresa.CRT;
-    Empresa.CRT = 1;
-    const QStringList l = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
-    Empresa.CRT = crt;
-    EXPECT_EQ(ValidadorEFD::Validar(l), QStringList());
+    Simples();
+    const QByteArray bytes = Efd(QStringLiteral("A"));
+    EXPECT_EQ(VerificarEFD::Verificar(bytes, {.Crt = 1}), QStringList());
+    const QStringList l = ValidadorEFD_Linhas(bytes);
     EXPECT_EQ(l.filter(QStringLiteral("|E110|")).value(0).section(QLatin1Char('|'), 6, 6), QStringLiteral("0,00"));
-    for (const QString &x : l.filter(QStringLiteral("|C190|"))) {
+    QStringList entradas;
+    for (const QString &x : ValidadorEFD_Registros(l, "C190")) {
         const QStringList f = x.split(QLatin1Char('|'));
         if (ValidadorEFD::Entrada(f.value(3))) {
             EXPECT_EQ(f.value(7), QStringLiteral("0,00")) << x.toStdString();
+            entradas << f.value(2) + QLatin1Char('/') + f.value(3);
         }
     }
+    // The shampoo bought under ST is 500; the rest the products' CSOSN.
+    EXPECT_EQ(entradas, QStringList({"102/1102", "102/1556", "102/1551", "500/1403"}));
 }
 
 // A Simples Nacional shop whose codes come from the register: the products carry their exit
-// codes (CSOSN 102, PIS/COFINS 49) and their entry codes (the supplier's CST 000, 70 without
-// credit); the entries' C170 and C190 carry the entry codes, never the exit ones, the month
-// passes the checker and E110 credits nothing.
+// codes (CSOSN 102, PIS/COFINS 49) and their entry codes (CSOSN 900 for the food, an old CST 000
+// for the rest, PIS/COFINS 70 without credit); the entries' C170 and C190 carry the declarant's
+// CSOSN (the entry CSOSN, 500 for the goods bought under ST, else the product's CSOSN), never the
+// supplier's CST nor an old one, the month passes the checker of a CRT 1 declarant and E110
+// credits nothing.
 TEST_F(ValidadorEFD_Mes, SimplesNacionalEntradasComCodigosDeEntradaDoCadastro)
 {
     Fevereiro();
+    Simples();
     ExecBind(QStringLiteral("UPDATE produtos SET cstICMS = '102', cstPIS = '49', cstCOFINS = '49', "
-                            "cstICMSEnt = '000', cstPISEnt = '70', cstCOFINSEnt = '70'"),
+                            "cstICMSEnt = IF(idProduto = 10, '900', '000'), cstPISEnt = '70', cstCOFINSEnt = '70'"),
              {});
     // The goods bought under ST have no entry codes of their own: the note's are taken.
     ExecBind(QStringLiteral("UPDATE produtos SET cstICMSEnt = NULL, cstPISEnt = '', cstCOFINSEnt = NULL "
                             "WHERE idProduto = 12"),
              {});
-    const int crt = Empresa.CRT;
-    Empresa.CRT = 1;
     origem = UBaseEFD::TOrigemCSTs::cstProdutos;
     const QByteArray bytes = Efd(QStringLiteral("A"));
-    Empresa.CRT = crt;
-    EXPECT_EQ(VerificarEFD::Verificar(bytes), QStringList());
+    EXPECT_EQ(VerificarEFD::Verificar(bytes, {.Crt = 1}), QStringList());
     const QStringList l = ValidadorEFD_Linhas(bytes);
-    EXPECT_EQ(ValidadorEFD::Validar(l), QStringList());
     EXPECT_EQ(l.filter(QStringLiteral("|E110|")).value(0).section(QLatin1Char('|'), 6, 6), QStringLiteral("0,00"));
     int entradas = 0;
     for (const QString &x : l) {
@@ -557,21 +671,23 @@ TEST_F(ValidadorEFD_Mes, SimplesNacionalEntradasComCodigosDeEntradaDoCadastro)
         ASSERT_TRUE(ValidadorEFD::Entrada(f.value(11))) << x.toStdString();
         ++entradas;
         const bool st = f.value(11) == QLatin1String("1403");
-        EXPECT_EQ(f.value(10), st ? QStringLiteral("010") : QStringLiteral("000")) << x.toStdString();
+        const bool racao = f.value(3) == QLatin1String("10");
+        EXPECT_EQ(f.value(10), st      ? QStringLiteral("500")
+                               : racao ? QStringLiteral("900")
+                                       : QStringLiteral("102"))
+            << x.toStdString();
         EXPECT_EQ(f.value(25), st ? QStringLiteral("50") : QStringLiteral("70")) << x.toStdString();
         EXPECT_EQ(f.value(31), st ? QStringLiteral("50") : QStringLiteral("70")) << x.toStdString();
         EXPECT_EQ(f.value(15), QStringLiteral("0,00")) << x.toStdString();
     }
     EXPECT_EQ(entradas, 5);
-    for (const QString &x : l) {
+    for (const QString &x : ValidadorEFD_Registros(l, "C190")) {
         const QStringList f = x.split(QLatin1Char('|'));
-        if (f.value(1) != QLatin1String("C190")) {
-            continue;
-        }
+        EXPECT_TRUE(ValidadorEFD::CstIcmsValido(f.value(2), 1)) << x.toStdString();
         if (ValidadorEFD::Entrada(f.value(3))) {
-            EXPECT_NE(f.value(2), QStringLiteral("102")) << x.toStdString();
             EXPECT_EQ(f.value(7), QStringLiteral("0,00")) << x.toStdString();
         } else {
+            // The exits from the register too: the products' CSOSN.
             EXPECT_EQ(f.value(2), QStringLiteral("102")) << x.toStdString();
         }
     }
@@ -580,38 +696,44 @@ TEST_F(ValidadorEFD_Mes, SimplesNacionalEntradasComCodigosDeEntradaDoCadastro)
 TEST_F(ValidadorEFD_Mes, SintegraConcordaComAEfd)
 {
     Fevereiro();
-    const QStringList efd = ValidadorEFD_Linhas(Efd(QStringLiteral("A")));
-    USINTEGRA::TSINTEGRA s(conexao.get());
-    s.DataInicio = QDate(2024, 2, 1);
-    s.DataFim = QDate(2024, 2, 29);
-    s.GravarDadosECF = false;
-    s.Salvar(pasta.filePath(USINTEGRA::TSINTEGRA::NomeArquivo(s.DataInicio, s.DataFim)));
-    QMap<QString, QPair<qint64, QString>> c100; // number: VL_DOC, situation
-    for (const QString &l : efd) {
-        const QStringList f = l.split(QLatin1Char('|'));
-        if (f.value(1) == QLatin1String("C100") && f.value(5) == QLatin1String("55")) {
-            qint64 v = 0;
-            ValidadorEFD::Centavos(f.value(12), v);
-            const QString sit = f.value(6) == QLatin1String("00")   ? QStringLiteral("N")
-                                : f.value(6) == QLatin1String("04") ? QStringLiteral("2")
-                                                                    : QStringLiteral("S");
-            c100.insert(f.value(8).right(6).rightJustified(6, QLatin1Char('0')), qMakePair(v, sit));
+    ConferirSintegra(ValidadorEFD_Linhas(Efd(QStringLiteral("A"))));
+}
+
+// NF 3341, saved with "Somar ICMS ST ao Total" on "NÃO": 202,00 of goods, 10,80 of ST and 1,20 of
+// FCP-ST, a stored total of 202,00 and an NF-e of 214,00. The EFD declares the NF-e's total
+// (VL_DOC, checked against its C190's VL_OPR) under both profiles and under both regimes, and the
+// SINTEGRA file the same.
+TEST_F(ValidadorEFD_Mes, NotaComStForaDoTotalGravadoDeclaraOTotalDaNFe)
+{
+    Fevereiro();
+    Mov({.id = 40,
+         .dt = QStringLiteral("2024-02-23"),
+         .idPessoa = 4,
+         .cpfCnpj = QStringLiteral("11222333000181"),
+         .nomePessoa = QStringLiteral("Cliente"),
+         .serie = QStringLiteral("1"),
+         .numNF = 3341,
+         .chaveNFe = EFDTeste::Chave(QStringLiteral("55"), 3341),
+         .totalLiquido = QStringLiteral("202"),
+         .totalBruto = QStringLiteral("202"),
+         .valICMSST = QStringLiteral("10.80"),
+         .valFCPST = QStringLiteral("1.20"),
+         .somaICMSST = QStringLiteral("N")});
+    ItemNF(EFDTeste::ItemNota3341(40, 11));
+    ExecBind(QStringLiteral("UPDATE itens SET vFCPST = 1.20, idItem = 1 WHERE idMovimentacao = 40"), {});
+    for (const int crt : {3, 1}) {
+        SCOPED_TRACE(crt);
+        if (crt == 1) {
+            Simples();
         }
-    }
-    QMap<QString, QPair<qint64, QString>> r50;
-    for (const QString &l : s.Linhas()) {
-        if (l.startsWith(QLatin1String("50"))) {
-            auto &r = r50[l.mid(45, 6)];
-            r.first += l.mid(56, 13).toLongLong();
-            r.second = l.mid(125, 1);
-        }
-    }
-    ASSERT_EQ(c100.keys(), r50.keys());
-    for (auto it = c100.cbegin(); it != c100.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        EXPECT_EQ(r50.value(it.key()).second, it.value().second);
-        if (it.value().second == QLatin1String("N")) {
-            EXPECT_EQ(r50.value(it.key()).first, it.value().first);
+        for (const char *perfil : {"A", "B"}) {
+            SCOPED_TRACE(perfil);
+            const QByteArray bytes = Efd(QLatin1String(perfil));
+            EXPECT_EQ(VerificarEFD::Verificar(bytes, {.Crt = crt}), QStringList());
+            const QStringList l = ValidadorEFD_Linhas(bytes);
+            const QStringList f = l.filter(QStringLiteral("|3341|")).value(0).split(QLatin1Char('|'));
+            EXPECT_EQ(f.value(12), QStringLiteral("214,00"));
+            ConferirSintegra(l);
         }
     }
 }

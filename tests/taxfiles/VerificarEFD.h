@@ -65,7 +65,7 @@ inline int CamposNaVersao(const QString &reg, int campos, int versao)
 }
 
 // Everything found wrong with the file's bytes; empty for a sound file.
-inline QStringList Verificar(const QByteArray &bytes)
+inline QStringList Verificar(const QByteArray &bytes, const ValidadorEFD::TOpcoes &opcoes = {})
 {
     QStringList falhas;
     if (!bytes.endsWith("\r\n") || bytes.startsWith("\xEF\xBB\xBF")) {
@@ -167,7 +167,7 @@ inline QStringList Verificar(const QByteArray &bytes)
         falhas << QStringLiteral("9990/9999");
     }
     // The figures, by the Guia's own rules.
-    falhas += ValidadorEFD::Validar(linhas);
+    falhas += ValidadorEFD::Validar(linhas, opcoes);
     return falhas;
 }
 

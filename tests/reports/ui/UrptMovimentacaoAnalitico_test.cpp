@@ -91,6 +91,24 @@ TEST_F(RptMovimentacaoAnaliticoTest, TheEmittedNotesOfThePeriodWithTheTotalsOfEn
     EXPECT_EQ(Linhas(texto, QStringLiteral("Destinatário/Emitente")), 1);
 }
 
+// "Valor Total" is the document's total: note 2001 saved with "Somar ICMS ST ao Total" on "NÃO"
+// keeps 3,00 of ST and 0,50 of FCP-ST out of its stored 96,00, but its NF-e says 99,50, and so do
+// its line and the SAÍDA row.
+TEST_F(RptMovimentacaoAnaliticoTest, ANoteWithItsStOutOfTheStoredTotalShowsTheNFeTotal)
+{
+    Segunda(QStringLiteral("UPDATE movimentacao SET somaICMSST = 'N', valICMSST = 3, valFCPST = 0.5 "
+                           "WHERE idMovimentacao = 102"));
+    TrptMovimentacaoAnalitico rpt;
+    Marco(rpt);
+    const QString texto = Imprimir(rpt);
+    Segunda(QStringLiteral("UPDATE movimentacao SET somaICMSST = 'S', valICMSST = 0, valFCPST = 0 "
+                           "WHERE idMovimentacao = 102"));
+    ASSERT_FALSE(texto.isEmpty()) << presenter->lastText().toStdString();
+    EXPECT_EQ(LinhaS(texto, QStringLiteral("2001 CLIENTE GAMA")),
+              QStringLiteral("2001 CLIENTE GAMA 10/03/2025 NFe S 94,00 82,00 14,76 0,00 0,00 99,50"));
+    EXPECT_EQ(rpt.Totais.Saida.ValorTotal, C("141"));
+}
+
 TEST_F(RptMovimentacaoAnaliticoTest, AMovementWithoutTimesCountsAtMidnightOfItsDay)
 {
     TrptMovimentacaoAnalitico rpt;
