@@ -96,13 +96,6 @@ TEmissorMDFe *UEmissaoManifesto_Emissor(TConexao &conexao, TResultado &falha)
     }
 }
 
-void UEmissaoManifesto_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    TUnidadeTrabalho u(conexao);
-    ExecBoundQuery(conexao, sql, parametros);
-    u.Confirmar();
-}
-
 // One workstation emits a manifest at a time. The claim is a named lock of the server, held by
 // this connection from before the number and key are set until the outcome is stored; it is not
 // part of any transaction, so the commits in between keep it, and the server lets it go when the
@@ -432,6 +425,38 @@ TResultado UEmissaoManifesto_FalhaEvento(const TReturnInteger &r)
     return UEmissaoManifesto_Mensagem(QString::number(r.Value) + QStringLiteral(" - ") + r.Mensage, true);
 }
 
+const QString UEmissaoManifesto_OutroTerminal =
+    QStringLiteral("O MDFe está sendo emitido, cancelado ou encerrado em outro terminal.");
+
+// The situation an event may still act on, read again under the row's lock while this connection
+// holds the manifest's claim (the one emit, cancel and close share): a manifest another
+// workstation closed or cancelled a moment ago is refused before its event is sent.
+QString UEmissaoManifesto_RecusaEvento(TConexao &conexao, qint64 idManifesto)
+{
+    TUnidadeTrabalho u(conexao);
+    const UEmissaoManifesto_Linha l = UEmissaoManifesto_Ler(conexao, idManifesto, true);
+    u.Desfazer();
+    if (!l.Existe) {
+        return QStringLiteral("Manifesto não encontrado.");
+    }
+    return UEmissaoManifesto_RecusaSituacao(l.Situacao, false);
+}
+
+// The event's outcome written only over a manifest still open to it (the statement's own row
+// lock decides); false when another workstation has stored a close or a cancel meanwhile.
+bool UEmissaoManifesto_GravarEvento(TConexao &conexao, const QString &sets, const QVariantMap &parametros)
+{
+    TUnidadeTrabalho u(conexao);
+    QSqlQuery q = ExecBoundQuery(conexao,
+                                 QStringLiteral("UPDATE manifesto SET ") + sets +
+                                     QStringLiteral(" WHERE idManifesto = :id AND COALESCE(situacao, 'M') NOT IN "
+                                                    "('C', 'E')"),
+                                 parametros);
+    const bool feito = q.numRowsAffected() > 0;
+    u.Confirmar();
+    return feito;
+}
+
 } // namespace
 
 TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo)
@@ -439,6 +464,15 @@ TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo
     const QString recusa = RecusaMotivo(motivo);
     if (!recusa.isEmpty()) {
         return UEmissaoManifesto_Mensagem(recusa, false);
+    }
+    // One workstation acts on a manifest at a time, and only on one still open to the event.
+    const UEmissaoManifesto_Reserva reserva(conexao, idManifesto);
+    if (!reserva.Obtida()) {
+        return UEmissaoManifesto_Mensagem(UEmissaoManifesto_OutroTerminal, false);
+    }
+    const QString situacao = UEmissaoManifesto_RecusaEvento(conexao, idManifesto);
+    if (!situacao.isEmpty()) {
+        return UEmissaoManifesto_Mensagem(situacao, false);
     }
     TResultado falha;
     TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
@@ -451,9 +485,13 @@ TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo
     }
     emissor->GravarEvento(TTipoEventoMDFe::Cancelamento, QString());
     // The column holds 50 characters; the archived event keeps the whole reason.
-    UEmissaoManifesto_Gravar(
-        conexao, QStringLiteral("UPDATE manifesto SET situacao = 'C', motivoCancelamento = :m WHERE idManifesto = :id"),
-        {{QStringLiteral("m"), motivo.left(50)}, {QStringLiteral("id"), idManifesto}});
+    if (!UEmissaoManifesto_GravarEvento(
+            conexao, QStringLiteral("situacao = 'C', motivoCancelamento = :m"),
+            {{QStringLiteral("m"), motivo.left(50)}, {QStringLiteral("id"), idManifesto}})) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe foi alterado em outro terminal durante o "
+                                                         "cancelamento; consulte a sua situação na SEFAZ."),
+                                          true);
+    }
     TResultado ok;
     ok.Ok = true;
     return ok;
@@ -482,6 +520,14 @@ TResultado Encerrar(TConexao &conexao, qint64 idManifesto, const QString &codCid
     if (codCidade.isEmpty() || !daLista) {
         return UEmissaoManifesto_Mensagem(QStringLiteral("Selecione a cidade de encerramento do MDFe."), false);
     }
+    const UEmissaoManifesto_Reserva reserva(conexao, idManifesto);
+    if (!reserva.Obtida()) {
+        return UEmissaoManifesto_Mensagem(UEmissaoManifesto_OutroTerminal, false);
+    }
+    const QString situacao = UEmissaoManifesto_RecusaEvento(conexao, idManifesto);
+    if (!situacao.isEmpty()) {
+        return UEmissaoManifesto_Mensagem(situacao, false);
+    }
     TResultado falha;
     TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
     if (!emissor) {
@@ -492,8 +538,12 @@ TResultado Encerrar(TConexao &conexao, qint64 idManifesto, const QString &codCid
         return UEmissaoManifesto_FalhaEvento(r);
     }
     emissor->GravarEvento(TTipoEventoMDFe::Encerramento, QString());
-    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET situacao = 'E' WHERE idManifesto = :id"),
-                             {{QStringLiteral("id"), idManifesto}});
+    if (!UEmissaoManifesto_GravarEvento(conexao, QStringLiteral("situacao = 'E'"),
+                                        {{QStringLiteral("id"), idManifesto}})) {
+        return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe foi alterado em outro terminal durante o "
+                                                         "encerramento; consulte a sua situação na SEFAZ."),
+                                          true);
+    }
     TResultado ok;
     ok.Ok = true;
     return ok;

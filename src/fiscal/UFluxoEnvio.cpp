@@ -385,6 +385,21 @@ bool GravarEnvio(const QString &conexao, const QString &chave, const QByteArray 
     }
 }
 
+void GravarEnvioNaUnidade(TConexao &conexao, const QString &chave, const QByteArray &xml)
+{
+    QSqlQuery q(conexao.Db());
+    q.prepare(QStringLiteral("INSERT INTO nfe_envios (chaveNFe, xml, dtEnvio) VALUES (:chave, :xml, :agora) "
+                             "ON DUPLICATE KEY UPDATE xml = VALUES(xml), dtEnvio = VALUES(dtEnvio)"));
+    q.bindValue(QStringLiteral(":chave"), chave);
+    q.bindValue(QStringLiteral(":xml"), xml);
+    q.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
+    if (!q.exec()) {
+        throw Exception(QStringLiteral("O envio do documento %1 não pôde ser registrado no banco de dados; ele não "
+                                       "foi enviado.\r%2")
+                            .arg(chave, q.lastError().text()));
+    }
+}
+
 void ApagarEnvio(const QString &conexao, const QString &chave)
 {
     const std::optional<QSqlDatabase> db = UFluxoEnvio_Banco(conexao);

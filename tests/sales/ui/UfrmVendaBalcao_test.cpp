@@ -9,6 +9,7 @@
 // password, the coupon reprint and the card client's calls.
 #include <QTemporaryDir>
 #include <QTimer>
+#include <utility>
 
 #include "../../devices/DispositivosFalsos.h"
 #include "../../devices/SatTeste.h"
@@ -1291,9 +1292,19 @@ TEST_F(FechamentoVendaBalcaoTest, AFirstNFCeListsEverythingStillMissingInOneMess
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 0);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
 
-    // Everything set (the outside program chosen): the close goes on to the emitter.
+    // Everything set (the outside program chosen, its folders, the schemas that come with the
+    // program): the close goes on to the emitter.
     Empresa.Ambiente = 2;
     SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
+    QTemporaryDir pastas;
+    ASSERT_TRUE(pastas.isValid());
+    for (const auto &[pasta, nome] : {std::pair{&Empresa.Enviar, "Enviar"}, std::pair{&Empresa.Enviadas, "Enviadas"},
+                                      std::pair{&Empresa.Recusadas, "Erro"}, std::pair{&Empresa.Retorno, "Retorno"},
+                                      std::pair{&Empresa.Aguardando, "Aguardando"}}) {
+        QDir().mkpath(pastas.filePath(QString::fromLatin1(nome)));
+        *pasta = pastas.filePath(QString::fromLatin1(nome)) + QLatin1Char('\\');
+    }
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QStringLiteral(KELMORA_SCHEMAS_NFE_DIR), true);
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 789"));
     Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
                         "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
@@ -1304,6 +1315,7 @@ TEST_F(FechamentoVendaBalcaoTest, AFirstNFCeListsEverythingStillMissingInOneMess
     EXPECT_TRUE(Textos().filter(QStringLiteral("Para emitir a NFC-e")).isEmpty())
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(emissores, 1);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QString(), true);
     Empresa = empresa;
     Config(Cfg::NFCe_ativado, false);
 }
