@@ -84,6 +84,24 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
             p << QStringLiteral("informar a pasta dos schemas da NF-e (Configurações Livres, NFe)");
         }
     }
+    // "Outros" goes on the note with the type's description (xPag, 2 to 60 characters; NT 2020.006,
+    // rejection 441): a type without one would stop the note after its number was drawn.
+    {
+        QSqlQuery q = PrerequisitosNFCe_Executar(
+            conexao,
+            QStringLiteral("SELECT codTipoPg FROM tipo_pg WHERE tPag = 99 AND CHAR_LENGTH(TRIM(COALESCE(descricao, "
+                           "''))) < 2 ORDER BY codTipoPg"),
+            {});
+        QStringList tipos;
+        while (q.next()) {
+            tipos << q.value(0).toString().trimmed();
+        }
+        if (!tipos.isEmpty()) {
+            p << QStringLiteral("dar às formas de pagamento \"[99] Outros\" uma descrição de 2 a 60 caracteres, que "
+                                "vai na nota: %1 (cadastro das formas de pagamento)")
+                     .arg(tipos.join(QStringLiteral(", ")));
+        }
+    }
     if (empresa.Ambiente != 1 && empresa.Ambiente != 2) {
         p << QStringLiteral("escolher o ambiente: produção ou homologação (Configurações, NF-e)");
     }

@@ -7,6 +7,7 @@
 #include "../fiscal/NotaTeste.h"
 #include "../fiscal/NumeracaoTeste.h"
 #include "core/UCatalogoConfig.h"
+#include "database/UDefGrupoFinanceiro.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "sales/PrerequisitosNFCe.h"
 #include "shell/UVariaveisGlobais.h"
@@ -23,6 +24,15 @@ namespace Teste_PrerequisitosNFCe {
 class PrerequisitosNFCeTest : public NumeracaoTeste::Fixture
 {
 protected:
+    // The numbered movements' tables with the payment types.
+    QString schema() const override { return NumeracaoTeste::Schema() + QStringLiteral("_pnfce"); }
+    void prepare() override
+    {
+        CriarModeloTeste(schema(), [](TDB &db) {
+            NumeracaoTeste::DefinirTabelas(db);
+            DefTipoPg(db);
+        });
+    }
     void SetUp() override
     {
         NumeracaoTeste::Fixture::SetUp();
@@ -145,6 +155,14 @@ TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
          "escolher a natureza de operação da NFC-e (Configurações, NF-e)"},
         {"produto sem CFOP", [&] { Exec(QStringLiteral("UPDATE produtos SET codCfop = ' ' WHERE idProduto = 3")); },
          "informar o CFOP da NFC-e no cadastro do produto: 3 - COLEIRA"},
+        // "Outros" names its means on the note (xPag, 2 to 60 characters, NT 2020.006).
+        {"forma de pagamento Outros sem descrição",
+         [&] {
+             Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('OU', 'X', 99), "
+                                 "('CA', 'CARNE DIGITAL', 99), ('D1', 'D', 1)"));
+         },
+         "dar às formas de pagamento \"[99] Outros\" uma descrição de 2 a 60 caracteres, que vai na nota: OU "
+         "(cadastro das formas de pagamento)"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -159,6 +177,7 @@ TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
         c.desfaz();
         EXPECT_EQ(Pendencias(), QStringList{QString::fromUtf8(c.falta)});
     }
+    Exec(QStringLiteral("DELETE FROM tipo_pg"));
     // An outside program keeps the certificate and the CSC itself: neither is asked of it.
     Completa();
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 3"));
