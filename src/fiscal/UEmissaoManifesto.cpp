@@ -457,15 +457,12 @@ bool UEmissaoManifesto_GravarEvento(TConexao &conexao, const QString &sets, cons
     return feito;
 }
 
-} // namespace
-
-TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo)
+// An event of an emitted manifest (its cancel or its close): one workstation at a time, only on a
+// manifest still open to it, its outcome written over that state alone.
+TResultado UEmissaoManifesto_Evento(TConexao &conexao, qint64 idManifesto,
+                                    const std::function<TReturnInteger(TEmissorMDFe &)> &enviar, TTipoEventoMDFe tipo,
+                                    const QString &sets, QVariantMap parametros, const QString &alterado)
 {
-    const QString recusa = RecusaMotivo(motivo);
-    if (!recusa.isEmpty()) {
-        return UEmissaoManifesto_Mensagem(recusa, false);
-    }
-    // One workstation acts on a manifest at a time, and only on one still open to the event.
     const UEmissaoManifesto_Reserva reserva(conexao, idManifesto);
     if (!reserva.Obtida()) {
         return UEmissaoManifesto_Mensagem(UEmissaoManifesto_OutroTerminal, false);
@@ -479,22 +476,35 @@ TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo
     if (!emissor) {
         return falha;
     }
-    const TReturnInteger r = emissor->CancelarMDFe(motivo);
+    const TReturnInteger r = enviar(*emissor);
     if (r.HasError) {
         return UEmissaoManifesto_FalhaEvento(r);
     }
-    emissor->GravarEvento(TTipoEventoMDFe::Cancelamento, QString());
-    // The column holds 50 characters; the archived event keeps the whole reason.
-    if (!UEmissaoManifesto_GravarEvento(
-            conexao, QStringLiteral("situacao = 'C', motivoCancelamento = :m"),
-            {{QStringLiteral("m"), motivo.left(50)}, {QStringLiteral("id"), idManifesto}})) {
-        return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe foi alterado em outro terminal durante o "
-                                                         "cancelamento; consulte a sua situação na SEFAZ."),
-                                          true);
+    emissor->GravarEvento(tipo, QString());
+    parametros.insert(QStringLiteral("id"), idManifesto);
+    if (!UEmissaoManifesto_GravarEvento(conexao, sets, parametros)) {
+        return UEmissaoManifesto_Mensagem(alterado, true);
     }
     TResultado ok;
     ok.Ok = true;
     return ok;
+}
+
+} // namespace
+
+TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo)
+{
+    const QString recusa = RecusaMotivo(motivo);
+    if (!recusa.isEmpty()) {
+        return UEmissaoManifesto_Mensagem(recusa, false);
+    }
+    // The column holds 50 characters; the archived event keeps the whole reason.
+    return UEmissaoManifesto_Evento(
+        conexao, idManifesto, [&motivo](TEmissorMDFe &e) { return e.CancelarMDFe(motivo); },
+        TTipoEventoMDFe::Cancelamento, QStringLiteral("situacao = 'C', motivoCancelamento = :m"),
+        {{QStringLiteral("m"), motivo.left(50)}},
+        QStringLiteral(
+            "O MDFe foi alterado em outro terminal durante o cancelamento; consulte a sua situação na SEFAZ."));
 }
 
 QList<TCidadeEncerramento> CidadesEncerramento(TConexao &conexao, qint64 idManifesto)
@@ -520,33 +530,12 @@ TResultado Encerrar(TConexao &conexao, qint64 idManifesto, const QString &codCid
     if (codCidade.isEmpty() || !daLista) {
         return UEmissaoManifesto_Mensagem(QStringLiteral("Selecione a cidade de encerramento do MDFe."), false);
     }
-    const UEmissaoManifesto_Reserva reserva(conexao, idManifesto);
-    if (!reserva.Obtida()) {
-        return UEmissaoManifesto_Mensagem(UEmissaoManifesto_OutroTerminal, false);
-    }
-    const QString situacao = UEmissaoManifesto_RecusaEvento(conexao, idManifesto);
-    if (!situacao.isEmpty()) {
-        return UEmissaoManifesto_Mensagem(situacao, false);
-    }
-    TResultado falha;
-    TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
-    if (!emissor) {
-        return falha;
-    }
-    const TReturnInteger r = emissor->EncerrarMDFe(codCidade.left(2).toInt(), codCidade.toInt());
-    if (r.HasError) {
-        return UEmissaoManifesto_FalhaEvento(r);
-    }
-    emissor->GravarEvento(TTipoEventoMDFe::Encerramento, QString());
-    if (!UEmissaoManifesto_GravarEvento(conexao, QStringLiteral("situacao = 'E'"),
-                                        {{QStringLiteral("id"), idManifesto}})) {
-        return UEmissaoManifesto_Mensagem(QStringLiteral("O MDFe foi alterado em outro terminal durante o "
-                                                         "encerramento; consulte a sua situação na SEFAZ."),
-                                          true);
-    }
-    TResultado ok;
-    ok.Ok = true;
-    return ok;
+    return UEmissaoManifesto_Evento(
+        conexao, idManifesto,
+        [&codCidade](TEmissorMDFe &e) { return e.EncerrarMDFe(codCidade.left(2).toInt(), codCidade.toInt()); },
+        TTipoEventoMDFe::Encerramento, QStringLiteral("situacao = 'E'"), {},
+        QStringLiteral(
+            "O MDFe foi alterado em outro terminal durante o encerramento; consulte a sua situação na SEFAZ."));
 }
 
 bool PodeApagar(const QString &situacao)

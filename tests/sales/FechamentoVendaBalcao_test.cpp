@@ -9,6 +9,7 @@
 #include "BaseCompletaTeste.h"
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
+#include "PeerUniNFeTeste.h"
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -487,14 +488,7 @@ public:
         Empresa.CNPJ = QStringLiteral("11222333000181");
         Empresa.CRT = 3;
         // The folders the outside transmitter demands, and the schemas that come with the program.
-        for (const char *nome : {"Enviar", "Enviadas", "Erro", "Retorno", "Aguardando"}) {
-            QDir().mkpath(home.filePath(QString::fromLatin1(nome)));
-        }
-        Empresa.Enviar = home.filePath(QStringLiteral("Enviar")) + QLatin1Char('\\');
-        Empresa.Enviadas = home.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
-        Empresa.Recusadas = home.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
-        Empresa.Retorno = home.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
-        Empresa.Aguardando = home.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
+        PeerUniNFeTeste::PrepararPastas(Empresa, home.path());
         qputenv("KELMORA_DATA_DIR", QByteArray(KELMORA_SOURCE_DIR "/data"));
         soGravar = true;
         const FvbSim_Fim r = Fechar(produtos);

@@ -6,6 +6,7 @@
 // list is the same.
 #include "../fiscal/NotaTeste.h"
 #include "../fiscal/NumeracaoTeste.h"
+#include "PeerUniNFeTeste.h"
 #include "core/UCatalogoConfig.h"
 #include "database/UDefGrupoFinanceiro.h"
 #include "fiscal/uBloMovimentacao.h"
@@ -55,14 +56,7 @@ protected:
     // folders every emitter demands.
     void Completa()
     {
-        for (const char *nome : {"Enviar", "Enviadas", "Erro", "Retorno", "Aguardando"}) {
-            QDir().mkpath(pasta.filePath(QString::fromLatin1(nome)));
-        }
-        empresa.Enviar = pasta.filePath(QStringLiteral("Enviar")) + QLatin1Char('\\');
-        empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
-        empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
-        empresa.Retorno = pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
-        empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
+        PeerUniNFeTeste::PrepararPastas(empresa, pasta.path());
         SetCfgText(*conexao, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
         SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
         SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);

@@ -5,6 +5,7 @@
 // transmitter's stand-in received it is checked by the official schema and the authority's rules:
 // finNFe 4, the referenced sale or purchase, the return CFOP, vNF the customer's credit.
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
+#include "../../sales/PeerUniNFeTeste.h"
 #include "../../stock/MovimentoTeste.h"
 #include "JanelaPrincipalTeste.h"
 #include "NotaTeste.h"
@@ -62,28 +63,9 @@ protected:
         TConfigIni::DeleteInstance();
         TConfigSATBlo::DeleteInstance();
         TEmissorNFe::DeleteInstance();
+        // A company of São Paulo in the Simples Nacional with the outside transmitter's folders.
         Empresa = TEmpresa();
-        Empresa.CodCidade = QStringLiteral("3550308");
-        Empresa.UF = QStringLiteral("SP");
-        Empresa.CNPJ = QStringLiteral("11.222.333/0001-81");
-        Empresa.RazaoSocial = QStringLiteral("PET SHOP AMIGO FIEL LTDA");
-        Empresa.Logradouro = QStringLiteral("Rua das Flores");
-        Empresa.Numero = QStringLiteral("100");
-        Empresa.Bairro = QStringLiteral("Centro");
-        Empresa.Cidade = QStringLiteral("São Paulo");
-        Empresa.CEP = QStringLiteral("01001-000");
-        Empresa.Tel = QStringLiteral("(11) 3333-4444");
-        Empresa.IE = QStringLiteral("110.042.490.114");
-        Empresa.CRT = 1;
-        Empresa.Ambiente = 2;
-        for (const char *nome : {"Enviar", "Enviadas", "Erro", "Retorno", "Aguardando"}) {
-            QDir().mkpath(pasta.filePath(QString::fromLatin1(nome)));
-        }
-        Empresa.Enviar = pasta.filePath(QStringLiteral("Enviar")) + QLatin1Char('\\');
-        Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
-        Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
-        Empresa.Retorno = pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
-        Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
+        PeerUniNFeTeste::PrepararEmpresa(pasta.path());
         TEmissorNFeFactory::RegistrarEmissor(TTipoEmissorNFe::UniNFe, &TEmissorUniNFe::GetInstance);
         TEsperaArquivosNFe &espera = TEmissorUniNFe::Espera();
         espera.Dormir = [this](int) { peer.Passo(); };

@@ -267,6 +267,33 @@ protected:
     {
         return w->findChild<QComboBox *>(QLatin1String(nome))->currentText();
     }
+    // The exits list from the main window's menu, the note's row selected and "Editar": the
+    // editor in front (nullptr after a failure); `lista` is the list.
+    TfmdMovimentacaoNFe *EditarPelaLista(TJanelaPrincipalTeste &principal, qint64 id, TlstMovimentacaoNFe *&lista)
+    {
+        lista = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
+        if (!lista) {
+            ADD_FAILURE() << presenter->lastText().toStdString();
+            return nullptr;
+        }
+        TDataSet &m = *lista->ZQMestre();
+        int linha = -1;
+        for (int i = 0; i < m.RecordCount(); ++i) {
+            if (m.RowValue(i, m.FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
+                linha = i;
+            }
+        }
+        if (linha < 0) {
+            ADD_FAILURE() << "note " << id << " not listed";
+            return nullptr;
+        }
+        lista->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
+        Botao(lista, "BtnEdit")->click();
+        Processar();
+        auto *nota = principal.Tela<TfmdMovimentacaoNFe>();
+        EXPECT_NE(nota, nullptr) << presenter->lastText().toStdString();
+        return nota;
+    }
 };
 
 TEST_F(FmdMovimentacaoTest, ItensEReferenciasFicamQuandoOCabecalhoECancelado)
@@ -2119,21 +2146,9 @@ TEST_F(FmdMovimentacaoTest, TheTotalsAreReadAgainWhenTheEditorComesBackToTheFron
                            "cancelado) VALUES (%1, 1, 120, 1, 18, 18, '5949', 'N')")
                 .arg(id));
     TJanelaPrincipalTeste principal(*janela, area);
-    auto *l = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
-    ASSERT_NE(l, nullptr) << presenter->lastText().toStdString();
-    TDataSet &m = *l->ZQMestre();
-    int linha = -1;
-    for (int i = 0; i < m.RecordCount(); ++i) {
-        if (m.RowValue(i, m.FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
-            linha = i;
-        }
-    }
-    ASSERT_GE(linha, 0);
-    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
-    Botao(l, "BtnEdit")->click();
-    Processar();
-    auto *nota = principal.Tela<TfmdMovimentacaoNFe>();
-    ASSERT_NE(nota, nullptr) << presenter->lastText().toStdString();
+    TlstMovimentacaoNFe *l = nullptr;
+    auto *nota = EditarPelaLista(principal, id, l);
+    ASSERT_NE(nota, nullptr);
     EXPECT_EQ(principal.Ativa(), nota);
     const auto total = [&] { return dm->zqMovimentacao->FieldByName(QStringLiteral("totalBruto"))->AsCurrency(); };
     EXPECT_EQ(total(), Currency(18));
@@ -2174,21 +2189,9 @@ TEST_F(FmdMovimentacaoTest, ParcelasQueNaoSomamANotaNaoSaoSalvas)
     Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
     SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
     TJanelaPrincipalTeste principal(*janela, area);
-    auto *l = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
-    ASSERT_NE(l, nullptr) << presenter->lastText().toStdString();
-    TDataSet &lista = *l->ZQMestre();
-    int linha = -1;
-    for (int i = 0; i < lista.RecordCount(); ++i) {
-        if (lista.RowValue(i, lista.FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
-            linha = i;
-        }
-    }
-    ASSERT_GE(linha, 0);
-    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
-    Botao(l, "BtnEdit")->click();
-    Processar();
-    auto *nota = principal.Tela<TfmdMovimentacaoNFe>();
-    ASSERT_NE(nota, nullptr) << presenter->lastText().toStdString();
+    TlstMovimentacaoNFe *l = nullptr;
+    auto *nota = EditarPelaLista(principal, id, l);
+    ASSERT_NE(nota, nullptr);
     // The table of screens put the program's own stock dialogs in place: the product is chosen by key again.
     {
         auto d = std::make_unique<MovimentoTeste::DialogosPorChave>();

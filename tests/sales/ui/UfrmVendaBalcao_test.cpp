@@ -9,7 +9,6 @@
 // password, the coupon reprint and the card client's calls.
 #include <QTemporaryDir>
 #include <QTimer>
-#include <utility>
 
 #include "../../devices/DispositivosFalsos.h"
 #include "../../devices/SatTeste.h"
@@ -1298,12 +1297,7 @@ TEST_F(FechamentoVendaBalcaoTest, AFirstNFCeListsEverythingStillMissingInOneMess
     SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
     QTemporaryDir pastas;
     ASSERT_TRUE(pastas.isValid());
-    for (const auto &[pasta, nome] : {std::pair{&Empresa.Enviar, "Enviar"}, std::pair{&Empresa.Enviadas, "Enviadas"},
-                                      std::pair{&Empresa.Recusadas, "Erro"}, std::pair{&Empresa.Retorno, "Retorno"},
-                                      std::pair{&Empresa.Aguardando, "Aguardando"}}) {
-        QDir().mkpath(pastas.filePath(QString::fromLatin1(nome)));
-        *pasta = pastas.filePath(QString::fromLatin1(nome)) + QLatin1Char('\\');
-    }
+    PeerUniNFeTeste::PrepararPastas(Empresa, pastas.path());
     SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QStringLiteral(KELMORA_SCHEMAS_NFE_DIR), true);
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 789"));
     Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
