@@ -5,6 +5,7 @@
 #include "core/UUnidadeTrabalho.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
+#include "fiscal/UFluxoEnvio.h"
 #include "fiscal/URaizXML.h"
 
 #include <QSqlError>
@@ -77,7 +78,11 @@ TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, 
     }
     TRaizXML raiz(conexao, emissor.GetACBrNFe());
     raiz.SetMovimentacao(idMovimentacao);
+    QByteArray bytes;
     try {
+        // The emission type, the new key and the signed bytes go in one unit: a note that cannot
+        // be signed or kept leaves the movement as it was (its normal attempt still to be sent),
+        // and one committed is already among the pending the retransmission finds.
         TUnidadeTrabalho unidade(conexao);
         QSqlQuery q(conexao.Db());
         // The contingency is entered no later than the note it covers is issued (dhEmi).
@@ -111,39 +116,39 @@ TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, 
             throw Exception(QStringLiteral("A NFC-e em contingência não foi gerada:\r") + e.message());
         }
         // The key changes with the emission type (its 35th digit): the movement keeps the new one.
+        r.Chave = raiz.GetChaveNfe();
         q.prepare(QStringLiteral("UPDATE movimentacao SET chaveNFe = :chave WHERE idMovimentacao = :id"));
-        q.bindValue(QStringLiteral(":chave"), raiz.GetChaveNfe());
+        q.bindValue(QStringLiteral(":chave"), r.Chave);
         q.bindValue(QStringLiteral(":id"), idMovimentacao);
         ContingenciaNFCe_Executar(q);
+        const TReturnBoolean lido = emissor.UsarNotaMontada();
+        if (lido.HasError) {
+            throw Exception(lido.Mensage);
+        }
+        QString erros;
+        if (!emissor.ValidarRegrasdeNegocios(erros)) {
+            throw Exception(erros);
+        }
+        const TReturnBoolean assinada = emissor.AssinarNota();
+        if (assinada.HasError) {
+            throw Exception(assinada.Mensage);
+        }
+        // The exact bytes the note will leave with, known to every workstation with the mark: the
+        // later transmission asks by key and then sends them unchanged.
+        bytes = emissor.BytesNota();
+        FluxoEnvio::GravarEnvioNaUnidade(conexao, r.Chave, bytes);
         unidade.Manter(); // committed by the caller's commit below
     } catch (const Exception &e) {
+        // Nothing of this attempt stays: the movement keeps its former emission type and key.
+        r.Chave.clear();
         r.Mensagem = e.message();
         return r;
     }
     commit();
-    r.Chave = raiz.GetChaveNfe();
-    const TReturnBoolean lido = emissor.UsarNotaMontada();
-    if (lido.HasError) {
-        r.Mensagem = lido.Mensage;
-        return r;
-    }
-    QString erros;
-    if (!emissor.ValidarRegrasdeNegocios(erros)) {
-        r.Mensagem = erros;
-        return r;
-    }
-    const TReturnBoolean assinada = emissor.AssinarNota();
-    if (assinada.HasError) {
-        r.Mensagem = assinada.Mensage;
-        return r;
-    }
-    // The exact bytes the note will leave with, known to every workstation before the sale goes
-    // on: the later transmission asks by key and then sends them unchanged.
+    // This workstation's pending file too, where its emitter looks for what it signed; the row
+    // already holds the bytes, and the transmission writes the file from it when this one fails.
     QString erro;
-    if (!emissor.GuardarEnvio(r.Chave, emissor.BytesNota(), &erro)) {
-        r.Mensagem = erro;
-        return r;
-    }
+    emissor.GuardarEnvio(r.Chave, bytes, &erro);
     r.Ok = true;
     return r;
 }

@@ -37,9 +37,11 @@ struct TEmitida
     QString Mensagem;
 };
 // Builds the movement's note again with tpEmis 9 (the same number: only for a note whose normal
-// send never left), dhCont and xJust; `commit` commits the movement's emission type and new key;
-// then the note is checked, signed with its QR code and its bytes kept as its mark. Nothing is
-// sent; the caller puts the movement in effect. The loaded note stays in the emitter for the print.
+// send never left), dhCont and xJust, checks it and signs it with its QR code; the emission type,
+// the new key and the signed bytes as the send's mark are written in one unit that `commit`
+// commits, so a failure on the way leaves the movement as it was and nothing half-marked. Nothing
+// is sent; the caller puts the movement in effect. The loaded note stays in the emitter for the
+// print.
 TEmitida Emitir(TEmissorNFe &emissor, TConexao &conexao, qint64 idMovimentacao, const QDateTime &dhCont,
                 const QString &motivo, const std::function<void()> &commit);
 

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include <QLatin1Char>
+#include <QSet>
 #include <QStringList>
 
 namespace RegrasEditorNota {
@@ -136,7 +137,7 @@ QString MensagemEstoque(const Currency &estoque, const Currency &qtde)
 
 namespace {
 
-QStringList RegrasEditorNota_Pessoas(bool entrada, bool porId)
+QStringList RegrasEditorNota_Pessoas(bool fornecedores, bool porId)
 {
     QStringList l{
         QStringLiteral("SELECT p.idPessoa AS ID, p.tipo AS Tipo, p.razaoSocial AS `Razão Social`,"),
@@ -146,7 +147,7 @@ QStringList RegrasEditorNota_Pessoas(bool entrada, bool porId)
         QStringLiteral("  p.cep AS cep, p.tel AS Telefone, p.email AS `e-mail`, p.codPais"),
         QStringLiteral("FROM pessoas p"),
         QStringLiteral("LEFT JOIN cidades c ON c.codCidade = p.codCidade"),
-        entrada ? QStringLiteral("WHERE p.tpFornecedor = 'S'") : QStringLiteral("WHERE p.tpCliente = 'S'"),
+        fornecedores ? QStringLiteral("WHERE p.tpFornecedor = 'S'") : QStringLiteral("WHERE p.tpCliente = 'S'"),
     };
     if (porId) {
         l << QStringLiteral("  AND p.idPessoa = :id");
@@ -187,14 +188,54 @@ QStringList RegrasEditorNota_Transportadores(bool porId)
 
 } // namespace
 
-QStringList SqlPessoas(bool entrada)
+QStringList SqlPessoas(bool fornecedores)
 {
-    return RegrasEditorNota_Pessoas(entrada, false);
+    return RegrasEditorNota_Pessoas(fornecedores, false);
 }
 
-QStringList SqlPessoaPorId(bool entrada)
+QStringList SqlPessoaPorId(bool fornecedores)
 {
-    return RegrasEditorNota_Pessoas(entrada, true);
+    return RegrasEditorNota_Pessoas(fornecedores, true);
+}
+
+bool CfopDeDevolucao(const QString &codCfop)
+{
+    static const QSet<QString> devolucoes = [] {
+        QSet<QString> r;
+        const char *const codigos[] = {
+            "1201", "1202", "1203", "1204", "1208", "1209", "1410", "1411", "1503", "1504", "1505", "1506", "1553",
+            "1660", "1661", "1662", "1918", "1919", "2201", "2202", "2203", "2204", "2208", "2209", "2410", "2411",
+            "2503", "2504", "2505", "2506", "2553", "2660", "2661", "2662", "2918", "2919", "3201", "3202", "3211",
+            "3503", "3553", "5201", "5202", "5208", "5209", "5210", "5410", "5411", "5412", "5413", "5503", "5553",
+            "5555", "5556", "5660", "5661", "5662", "5918", "5919", "5921", "6201", "6202", "6208", "6209", "6210",
+            "6410", "6411", "6412", "6413", "6503", "6553", "6555", "6556", "6660", "6661", "6662", "6918", "6919",
+            "6921", "7201", "7202", "7210", "7211", "7553", "7556", "7930"};
+        for (const char *c : codigos) {
+            r.insert(QLatin1String(c));
+        }
+        return r;
+    }();
+    return devolucoes.contains(codCfop.trimmed());
+}
+
+bool NotaDeDevolucao(TConexao &conexao, int finNFe, qint64 idNatOp)
+{
+    if (finNFe == 4) {
+        return true;
+    }
+    if (idNatOp <= 0) {
+        return false;
+    }
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{QStringLiteral("SELECT codCfop FROM cfops WHERE idNatOp = :idNatOp")});
+    q.SetParam(QStringLiteral("idNatOp"), idNatOp);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (CfopDeDevolucao(q.FieldByName(QStringLiteral("codCfop"))->AsString())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList SqlTransportadores()

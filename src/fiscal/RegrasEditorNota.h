@@ -53,9 +53,20 @@ QString MensagemEstoque(const Currency &estoque, const Currency &qtde);
 // The SQL of the search dialogs: every '%%' marker is the typed filter, which the dialog binds.
 // The "PorId" forms take the one row whose ID is the bound :id (a number typed in the field).
 
-// Suppliers (entry) or customers (exit) with their city; codPais is to be hidden.
-QStringList SqlPessoas(bool entrada);
-QStringList SqlPessoaPorId(bool entrada);
+// Suppliers (`fornecedores`) or customers with their city; codPais is to be hidden.
+QStringList SqlPessoas(bool fornecedores);
+QStringList SqlPessoaPorId(bool fornecedores);
+// Whether a CFOP returns goods: the returns of the CFOP table that only a note of purpose 4
+// carries (NT 2013.005, Anexo XI.01; rejections 327 and 328).
+bool CfopDeDevolucao(const QString &codCfop);
+// Whether a note returns goods: its purpose is 4 (finNFe), or a CFOP of its nature is a return.
+bool NotaDeDevolucao(TConexao &conexao, int finNFe, qint64 idNatOp);
+// Whose note it is: suppliers on an entry and customers on an exit, the counterpart on a return
+// (a customer's goods coming in, goods going back to a supplier).
+inline bool BuscaFornecedores(bool entrada, bool devolucao)
+{
+    return entrada != devolucao;
+}
 QStringList SqlTransportadores();
 QStringList SqlTransportadorPorId();
 QStringList SqlCidades();

@@ -45,22 +45,27 @@ QStringList RegrasTotaisNota_Listadas(bool travar)
 
 } // namespace
 
-TTotais LerTotais(TConexao &conexao, qint64 idMovimentacao)
+TTotais LerTotais(TConexao &conexao, qint64 idMovimentacao, bool semCancelados)
 {
     TDataSet q(&conexao);
     q.SetSQL(QStringList{
         QStringLiteral("SELECT COALESCE(SUM(qtde), 0) AS total_qtde, COALESCE(SUM(subTotal), 0) AS total_produtos,"),
-        QStringLiteral("  COALESCE(SUM(valDesconto), 0) AS total_desconto, COALESCE(SUM(valAcrecimo), 0) AS total_Acrescimo,"),
-        QStringLiteral("  COALESCE(SUM(valOutrasDespesas), 0) AS total_OutrasDespesas, COALESCE(SUM(valFrete), 0) AS total_frete,"),
+        QStringLiteral(
+            "  COALESCE(SUM(valDesconto), 0) AS total_desconto, COALESCE(SUM(valAcrecimo), 0) AS total_Acrescimo,"),
+        QStringLiteral("  COALESCE(SUM(valOutrasDespesas), 0) AS total_OutrasDespesas, COALESCE(SUM(valFrete), 0) AS "
+                       "total_frete,"),
         QStringLiteral("  COALESCE(SUM(valSeguro), 0) AS total_seguro, COALESCE(SUM(vPIS), 0) AS total_pis,"),
         QStringLiteral("  COALESCE(SUM(vCOFINS), 0) AS total_cofins, COALESCE(SUM(vIPI), 0) AS total_ipi,"),
         QStringLiteral("  COALESCE(SUM(vII), 0) AS total_ii, COALESCE(SUM(bcICMS), 0) AS total_base_icms,"),
         QStringLiteral("  COALESCE(SUM(IF(cstICMS <> '101', vICMS, 0)), 0) AS total_icms,"),
-        QStringLiteral("  COALESCE(SUM(bcICMSST), 0) AS total_base_icms_sub, COALESCE(SUM(vICMSST), 0) AS total_valor_icms_sub,"),
-        QStringLiteral("  COALESCE(SUM(qtde * pesoBruto), 0) AS pesoBrutoTotal, COALESCE(SUM(qtde * pesoLiquido), 0) AS pesoLiquidoTotal,"),
+        QStringLiteral(
+            "  COALESCE(SUM(bcICMSST), 0) AS total_base_icms_sub, COALESCE(SUM(vICMSST), 0) AS total_valor_icms_sub,"),
+        QStringLiteral("  COALESCE(SUM(qtde * pesoBruto), 0) AS pesoBrutoTotal, COALESCE(SUM(qtde * pesoLiquido), 0) "
+                       "AS pesoLiquidoTotal,"),
         QStringLiteral("  COALESCE(SUM(vFCP), 0) AS total_fcp, COALESCE(SUM(vFCPST), 0) AS total_fcpst,"),
         QStringLiteral("  COALESCE(SUM(vFCPSTRet), 0) AS total_fcpstret"),
-        QStringLiteral("FROM itens WHERE idMovimentacao = :idMovimentacao"),
+        QStringLiteral("FROM itens WHERE idMovimentacao = :idMovimentacao") +
+            (semCancelados ? QStringLiteral(" AND COALESCE(cancelado, 'N') <> 'S'") : QString()),
     });
     q.SetParam(QStringLiteral("idMovimentacao"), idMovimentacao);
     q.Open();
@@ -101,6 +106,27 @@ Currency TotalLiquido(const TTotais &t, bool somaIcmsSt)
         total = CentavosMeioParaPar(total + t.IcmsSt + t.FcpSt);
     }
     return total;
+}
+
+QString ConferirParcelas(TConexao &conexao, qint64 idMovimentacao, bool saida)
+{
+    TDataSet q(&conexao);
+    q.SetSQL(QStringList{QStringLiteral("SELECT COUNT(*) AS qtde, COALESCE(SUM(valor), 0) AS soma FROM contas"),
+                         QStringLiteral("WHERE tpOrigem = 'MOV' AND idOrigem = :idOrigem AND tipo = :tipo"),
+                         QStringLiteral("  AND COALESCE(historico, '') NOT LIKE '%RST:%'")});
+    q.SetParam(QStringLiteral("idOrigem"), idMovimentacao);
+    q.SetParam(QStringLiteral("tipo"), saida ? QStringLiteral("C") : QStringLiteral("D"));
+    q.Open();
+    if (q.FieldByName(QStringLiteral("qtde"))->AsInteger() == 0) {
+        return {};
+    }
+    const Currency soma = CentavosMeioParaPar(q.FieldByName(QStringLiteral("soma"))->AsCurrency());
+    const Currency nota = TotalLiquido(LerTotais(conexao, idMovimentacao, true), true);
+    if (soma == nota) {
+        return {};
+    }
+    return QStringLiteral("As parcelas somam R$ %1 e a NF-e R$ %2; gere as parcelas novamente.")
+        .arg(soma.toBrazilian(2), nota.toBrazilian(2));
 }
 
 TBaseParcelas BaseDasParcelas(TConexao &conexao, qint64 idMovimentacao, const QString &especie, bool somaIcmsSt,

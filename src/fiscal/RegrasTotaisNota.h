@@ -22,7 +22,8 @@ struct TTotais
     Currency Qtde, Produtos, Desconto, Acrescimo, OutrasDespesas, Frete, Seguro, Pis, Cofins, Ipi, Ii, BaseIcms, Icms,
         BaseIcmsSt, IcmsSt, PesoBruto, PesoLiquido, Fcp, FcpSt, FcpStRet;
 };
-TTotais LerTotais(TConexao &conexao, qint64 idMovimentacao);
+// `semCancelados`: the items a note's file carries only (a cancelled one is on no document).
+TTotais LerTotais(TConexao &conexao, qint64 idMovimentacao, bool semCancelados = false);
 
 // Rounded to cents, an exact half to the even cent.
 Currency CentavosMeioParaPar(const Currency &v);
@@ -76,6 +77,14 @@ struct TPedidoParcelas
 QString ConferirValores(const TPedidoParcelas &p);
 // The person's due day (0 when none).
 int DiaVencimento(TConexao &conexao, qint32 idPessoa);
+// The note's receivables (exits) or payables (entries) as its NF-e or NFC-e carries them (its own
+// kind, remainders of partial payments left out) against the document's total, vNF (the items the
+// document carries, ICMS ST and FCP ST always in): an own document's duplicates and payments are
+// its receivables, and a builder that spread a difference over them would bill what the shop
+// does not collect. The refusal ("As parcelas somam R$ 167,40 e a NF-e R$ 215,64; gere as
+// parcelas novamente."), empty when they add up to the cent or the note has none.
+QString ConferirParcelas(TConexao &conexao, qint64 idMovimentacao, bool saida);
+
 // The listed accounts of the note (its own kind, remainders of partial payments left out) with
 // a settlement: the refusal naming the first of them, empty when none is settled. With
 // `travar` the listed rows stay locked until the caller's transaction ends.

@@ -106,6 +106,16 @@ TFalha RegrasValidacaoNota_Preparar(RegrasValidacaoNota_Nota &n, TDataSet &m, co
     // is opened again to be put into effect.
     if (n.S("docProprio") != QLatin1String("N") || n.Vazio("hrEmissao")) {
         n.Set("hrEmissao", agora.time());
+        // The goods leave or come in no earlier than the note that covers them (the emission
+        // refuses a dhSaiEnt before dhEmi, MOC field B10): a movement time of the emission's day
+        // already past moves with the emission.
+        TField *hora = n.F("hrMovimentacao");
+        const QDate dia = n.Data("dtMovimentacao");
+        const QTime emissao(agora.time().hour(), agora.time().minute(), agora.time().second());
+        if (hora && !hora->IsNull() && dia.isValid() && dia == n.Data("dtEmissao") &&
+            hora->Value().toTime() < emissao) {
+            hora->SetValue(emissao);
+        }
     }
     if (c.AbaImportacao) {
         const QDate dDI = n.Data("dDI");

@@ -389,32 +389,54 @@ QList<LinhaNFCe> LinhasNFCe(const TDocumentoDANFE &doc, int colunas)
     }
     l << LinhaNFCe{par(QStringLiteral("Valor a Pagar R$"), Moeda(inf.Valor(QStringLiteral("total/ICMSTot/vNF")))), true};
     l << LinhaNFCe{par(QStringLiteral("FORMA PAGAMENTO"), QStringLiteral("VALOR PAGO R$")), true};
-    // The payment means of the authority's tPag table for the NF-e 4.00, each by its name.
-    static const QHash<QString, QString> formas = {{QStringLiteral("01"), QStringLiteral("Dinheiro")},
-                                                   {QStringLiteral("02"), QStringLiteral("Cheque")},
-                                                   {QStringLiteral("03"), QStringLiteral("Cartão de Crédito")},
-                                                   {QStringLiteral("04"), QStringLiteral("Cartão de Débito")},
-                                                   {QStringLiteral("05"), QStringLiteral("Crédito Loja")},
-                                                   {QStringLiteral("10"), QStringLiteral("Vale Alimentação")},
-                                                   {QStringLiteral("11"), QStringLiteral("Vale Refeição")},
-                                                   {QStringLiteral("12"), QStringLiteral("Vale Presente")},
-                                                   {QStringLiteral("13"), QStringLiteral("Vale Combustível")},
-                                                   {QStringLiteral("15"), QStringLiteral("Boleto Bancário")},
-                                                   {QStringLiteral("16"), QStringLiteral("Depósito Bancário")},
-                                                   {QStringLiteral("17"), QStringLiteral("PIX")},
-                                                   {QStringLiteral("18"), QStringLiteral("Transferência Bancária")},
-                                                   {QStringLiteral("19"), QStringLiteral("Programa de Fidelidade")},
-                                                   {QStringLiteral("20"), QStringLiteral("PIX Estático")},
-                                                   {QStringLiteral("90"), QStringLiteral("Sem pagamento")},
-                                                   {QStringLiteral("99"), QStringLiteral("Outros")}};
+    // The payment means of the authority's tPag table for the NF-e 4.00 (with the codes 21 and 22
+    // of NT 2020.006 and IT 2023.004), each by its name; "Outros" by the description the note
+    // carries in xPag.
+    static const QHash<QString, QString> formas = {
+        {QStringLiteral("01"), QStringLiteral("Dinheiro")},
+        {QStringLiteral("02"), QStringLiteral("Cheque")},
+        {QStringLiteral("03"), QStringLiteral("Cartão de Crédito")},
+        {QStringLiteral("04"), QStringLiteral("Cartão de Débito")},
+        {QStringLiteral("05"), QStringLiteral("Crédito Loja")},
+        {QStringLiteral("10"), QStringLiteral("Vale Alimentação")},
+        {QStringLiteral("11"), QStringLiteral("Vale Refeição")},
+        {QStringLiteral("12"), QStringLiteral("Vale Presente")},
+        {QStringLiteral("13"), QStringLiteral("Vale Combustível")},
+        {QStringLiteral("15"), QStringLiteral("Boleto Bancário")},
+        {QStringLiteral("16"), QStringLiteral("Depósito Bancário")},
+        {QStringLiteral("17"), QStringLiteral("PIX")},
+        {QStringLiteral("18"), QStringLiteral("Transferência Bancária")},
+        {QStringLiteral("19"), QStringLiteral("Programa de Fidelidade")},
+        {QStringLiteral("20"), QStringLiteral("PIX Estático")},
+        {QStringLiteral("21"), QStringLiteral("Crédito em Loja")},
+        {QStringLiteral("22"), QStringLiteral("Pagamento Eletrônico não Informado")},
+        {QStringLiteral("90"), QStringLiteral("Sem pagamento")},
+        {QStringLiteral("99"), QStringLiteral("Outros")}};
     if (const TNoXML *pag = inf.Filho(QStringLiteral("pag"))) {
         for (const TNoXML *d : pag->Filhos(QStringLiteral("detPag"))) {
             const QString t = d->Valor(QStringLiteral("tPag"));
-            l << LinhaNFCe{par(formas.value(t, t), Moeda(d->Valor(QStringLiteral("vPag"))))};
+            const QString descricao = d->Valor(QStringLiteral("xPag")).trimmed();
+            l << LinhaNFCe{par(t == QLatin1String("99") && !descricao.isEmpty() ? descricao : formas.value(t, t),
+                               Moeda(d->Valor(QStringLiteral("vPag"))))};
         }
         const QString troco = pag->Valor(QStringLiteral("vTroco"));
         if (!troco.isEmpty()) {
             l << LinhaNFCe{par(QStringLiteral("Troco R$"), Moeda(troco))};
+        }
+    }
+    // The approximate taxes the note carries (vTotTrib, Lei Federal 12.741/2012), on the line the
+    // DANFE NFC-e manual gives them below the payments.
+    const QString tributos = inf.Valor(QStringLiteral("total/ICMSTot/vTotTrib"));
+    if (!tributos.isEmpty()) {
+        const QString texto = QStringLiteral("Tributos Totais Incidentes");
+        const QString lei = QStringLiteral("(Lei Federal 12.741/2012)");
+        const QString valor = QStringLiteral("R$ ") + Moeda(tributos);
+        if (texto.size() + lei.size() + valor.size() + 2 <= colunas) {
+            l << LinhaNFCe{par(texto + QLatin1Char(' ') + lei, valor)};
+        } else {
+            // The paper roll's 48 columns: the law on the line of the value.
+            l << LinhaNFCe{texto};
+            l << LinhaNFCe{par(lei, valor)};
         }
     }
     l << LinhaNFCe{QString(colunas, QLatin1Char('-'))};

@@ -67,7 +67,44 @@ QString DataHoraNFe(const QDateTime &dh)
     const int offset = dh.offsetFromUtc();
     const int minutos = std::abs(offset) / 60;
     return dh.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2").arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString DataHoraNFe(const QDateTime &dh, const QString &uf)
+{
+    return DataHoraNFe(dh.isValid() ? dh.toTimeZone(FusoHorarioUF(uf)) : dh);
+}
+
+QTimeZone FusoHorarioUF(const QString &uf)
+{
+    struct Fuso
+    {
+        const char *uf;
+        const char *zona;
+        int horas;
+    };
+    // The zone of each state's capital in the zone database, and its offset.
+    static const Fuso fusos[] = {
+        {"AC", "America/Rio_Branco", -5}, {"AL", "America/Maceio", -3},    {"AM", "America/Manaus", -4},
+        {"AP", "America/Belem", -3},      {"BA", "America/Bahia", -3},     {"CE", "America/Fortaleza", -3},
+        {"DF", "America/Sao_Paulo", -3},  {"ES", "America/Sao_Paulo", -3}, {"GO", "America/Sao_Paulo", -3},
+        {"MA", "America/Fortaleza", -3},  {"MG", "America/Sao_Paulo", -3}, {"MS", "America/Campo_Grande", -4},
+        {"MT", "America/Cuiaba", -4},     {"PA", "America/Belem", -3},     {"PB", "America/Fortaleza", -3},
+        {"PE", "America/Recife", -3},     {"PI", "America/Fortaleza", -3}, {"PR", "America/Sao_Paulo", -3},
+        {"RJ", "America/Sao_Paulo", -3},  {"RN", "America/Fortaleza", -3}, {"RO", "America/Porto_Velho", -4},
+        {"RR", "America/Boa_Vista", -4},  {"RS", "America/Sao_Paulo", -3}, {"SC", "America/Sao_Paulo", -3},
+        {"SE", "America/Maceio", -3},     {"SP", "America/Sao_Paulo", -3}, {"TO", "America/Araguaina", -3},
+    };
+    const QString sigla = uf.trimmed().toUpper();
+    for (const Fuso &f : fusos) {
+        if (sigla == QLatin1String(f.uf)) {
+            const QTimeZone zona(QByteArray(f.zona));
+            return zona.isValid() ? zona : QTimeZone(f.horas * 3600);
+        }
+    }
+    return QTimeZone::systemTimeZone();
 }
 
 QDateTime LerDataHoraNFe(const QString &texto)

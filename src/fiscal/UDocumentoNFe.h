@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
 
 inline const QString NamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
@@ -17,7 +18,14 @@ inline const QString NamespaceAssinatura = QStringLiteral("http://www.w3.org/200
 
 // A date and time of the layout: "yyyy-MM-ddThh:mm:ss" and the offset from UTC ("-03:00").
 QString DataHoraNFe(const QDateTime &dh);
+// The same moment as the clock of the state `uf` shows it, with that state's offset: the
+// issuer's times carry its state's zone whatever zone the workstation runs in.
+QString DataHoraNFe(const QDateTime &dh, const QString &uf);
 QDateTime LerDataHoraNFe(const QString &texto);
+// The legal time of a state (Decreto 9.772/2019: no summer time; -05:00 AC, -04:00 AM, MT, MS,
+// RO and RR, -03:00 the others), from the system's zone database when it has the state's zone,
+// else as its fixed offset; the workstation's zone for an unknown state.
+QTimeZone FusoHorarioUF(const QString &uf);
 
 // The enveloped signature as the layout carries it (RSA-SHA1 over the canonical form of the
 // element named by `uri`); the signer fills the digest, the value and the certificate.

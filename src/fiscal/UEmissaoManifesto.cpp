@@ -96,13 +96,6 @@ TEmissorMDFe *UEmissaoManifesto_Emissor(TConexao &conexao, TResultado &falha)
     }
 }
 
-void UEmissaoManifesto_Gravar(TConexao &conexao, const QString &sql, const QVariantMap &parametros)
-{
-    TUnidadeTrabalho u(conexao);
-    ExecBoundQuery(conexao, sql, parametros);
-    u.Confirmar();
-}
-
 // One workstation emits a manifest at a time. The claim is a named lock of the server, held by
 // this connection from before the number and key are set until the outcome is stored; it is not
 // part of any transaction, so the commits in between keep it, and the server lets it go when the
@@ -432,6 +425,71 @@ TResultado UEmissaoManifesto_FalhaEvento(const TReturnInteger &r)
     return UEmissaoManifesto_Mensagem(QString::number(r.Value) + QStringLiteral(" - ") + r.Mensage, true);
 }
 
+const QString UEmissaoManifesto_OutroTerminal =
+    QStringLiteral("O MDFe está sendo emitido, cancelado ou encerrado em outro terminal.");
+
+// The situation an event may still act on, read again under the row's lock while this connection
+// holds the manifest's claim (the one emit, cancel and close share): a manifest another
+// workstation closed or cancelled a moment ago is refused before its event is sent.
+QString UEmissaoManifesto_RecusaEvento(TConexao &conexao, qint64 idManifesto)
+{
+    TUnidadeTrabalho u(conexao);
+    const UEmissaoManifesto_Linha l = UEmissaoManifesto_Ler(conexao, idManifesto, true);
+    u.Desfazer();
+    if (!l.Existe) {
+        return QStringLiteral("Manifesto não encontrado.");
+    }
+    return UEmissaoManifesto_RecusaSituacao(l.Situacao, false);
+}
+
+// The event's outcome written only over a manifest still open to it (the statement's own row
+// lock decides); false when another workstation has stored a close or a cancel meanwhile.
+bool UEmissaoManifesto_GravarEvento(TConexao &conexao, const QString &sets, const QVariantMap &parametros)
+{
+    TUnidadeTrabalho u(conexao);
+    QSqlQuery q = ExecBoundQuery(conexao,
+                                 QStringLiteral("UPDATE manifesto SET ") + sets +
+                                     QStringLiteral(" WHERE idManifesto = :id AND COALESCE(situacao, 'M') NOT IN "
+                                                    "('C', 'E')"),
+                                 parametros);
+    const bool feito = q.numRowsAffected() > 0;
+    u.Confirmar();
+    return feito;
+}
+
+// An event of an emitted manifest (its cancel or its close): one workstation at a time, only on a
+// manifest still open to it, its outcome written over that state alone.
+TResultado UEmissaoManifesto_Evento(TConexao &conexao, qint64 idManifesto,
+                                    const std::function<TReturnInteger(TEmissorMDFe &)> &enviar, TTipoEventoMDFe tipo,
+                                    const QString &sets, QVariantMap parametros, const QString &alterado)
+{
+    const UEmissaoManifesto_Reserva reserva(conexao, idManifesto);
+    if (!reserva.Obtida()) {
+        return UEmissaoManifesto_Mensagem(UEmissaoManifesto_OutroTerminal, false);
+    }
+    const QString situacao = UEmissaoManifesto_RecusaEvento(conexao, idManifesto);
+    if (!situacao.isEmpty()) {
+        return UEmissaoManifesto_Mensagem(situacao, false);
+    }
+    TResultado falha;
+    TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
+    if (!emissor) {
+        return falha;
+    }
+    const TReturnInteger r = enviar(*emissor);
+    if (r.HasError) {
+        return UEmissaoManifesto_FalhaEvento(r);
+    }
+    emissor->GravarEvento(tipo, QString());
+    parametros.insert(QStringLiteral("id"), idManifesto);
+    if (!UEmissaoManifesto_GravarEvento(conexao, sets, parametros)) {
+        return UEmissaoManifesto_Mensagem(alterado, true);
+    }
+    TResultado ok;
+    ok.Ok = true;
+    return ok;
+}
+
 } // namespace
 
 TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo)
@@ -440,23 +498,13 @@ TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo
     if (!recusa.isEmpty()) {
         return UEmissaoManifesto_Mensagem(recusa, false);
     }
-    TResultado falha;
-    TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
-    if (!emissor) {
-        return falha;
-    }
-    const TReturnInteger r = emissor->CancelarMDFe(motivo);
-    if (r.HasError) {
-        return UEmissaoManifesto_FalhaEvento(r);
-    }
-    emissor->GravarEvento(TTipoEventoMDFe::Cancelamento, QString());
     // The column holds 50 characters; the archived event keeps the whole reason.
-    UEmissaoManifesto_Gravar(
-        conexao, QStringLiteral("UPDATE manifesto SET situacao = 'C', motivoCancelamento = :m WHERE idManifesto = :id"),
-        {{QStringLiteral("m"), motivo.left(50)}, {QStringLiteral("id"), idManifesto}});
-    TResultado ok;
-    ok.Ok = true;
-    return ok;
+    return UEmissaoManifesto_Evento(
+        conexao, idManifesto, [&motivo](TEmissorMDFe &e) { return e.CancelarMDFe(motivo); },
+        TTipoEventoMDFe::Cancelamento, QStringLiteral("situacao = 'C', motivoCancelamento = :m"),
+        {{QStringLiteral("m"), motivo.left(50)}},
+        QStringLiteral(
+            "O MDFe foi alterado em outro terminal durante o cancelamento; consulte a sua situação na SEFAZ."));
 }
 
 QList<TCidadeEncerramento> CidadesEncerramento(TConexao &conexao, qint64 idManifesto)
@@ -482,21 +530,12 @@ TResultado Encerrar(TConexao &conexao, qint64 idManifesto, const QString &codCid
     if (codCidade.isEmpty() || !daLista) {
         return UEmissaoManifesto_Mensagem(QStringLiteral("Selecione a cidade de encerramento do MDFe."), false);
     }
-    TResultado falha;
-    TEmissorMDFe *emissor = UEmissaoManifesto_Carregar(conexao, idManifesto, falha);
-    if (!emissor) {
-        return falha;
-    }
-    const TReturnInteger r = emissor->EncerrarMDFe(codCidade.left(2).toInt(), codCidade.toInt());
-    if (r.HasError) {
-        return UEmissaoManifesto_FalhaEvento(r);
-    }
-    emissor->GravarEvento(TTipoEventoMDFe::Encerramento, QString());
-    UEmissaoManifesto_Gravar(conexao, QStringLiteral("UPDATE manifesto SET situacao = 'E' WHERE idManifesto = :id"),
-                             {{QStringLiteral("id"), idManifesto}});
-    TResultado ok;
-    ok.Ok = true;
-    return ok;
+    return UEmissaoManifesto_Evento(
+        conexao, idManifesto,
+        [&codCidade](TEmissorMDFe &e) { return e.EncerrarMDFe(codCidade.left(2).toInt(), codCidade.toInt()); },
+        TTipoEventoMDFe::Encerramento, QStringLiteral("situacao = 'E'"), {},
+        QStringLiteral(
+            "O MDFe foi alterado em outro terminal durante o encerramento; consulte a sua situação na SEFAZ."));
 }
 
 bool PodeApagar(const QString &situacao)

@@ -62,7 +62,9 @@ QString RecusaEncerramento(TConexao &conexao, qint64 idManifesto);
 // The reason's length check of the cancel dialog; empty when it passes.
 QString RecusaMotivo(const QString &motivo);
 // Cancels the loaded key with the reason; the row keeps the reason's first 50 characters (its
-// column's size), the archived event the whole of it.
+// column's size), the archived event the whole of it. Like the close, it acts only while no other
+// workstation emits, cancels or closes the manifest, and only on a manifest that its state read
+// again under the row's lock still leaves open to it (neither C nor E).
 TResultado Cancelar(TConexao &conexao, qint64 idManifesto, const QString &motivo);
 
 struct TCidadeEncerramento

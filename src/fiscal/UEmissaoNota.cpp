@@ -10,6 +10,7 @@
 #include "core/UUnidadeTrabalho.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/RegrasListaMovimentacao.h"
+#include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/UEmissorNFeFactory.h"
@@ -294,9 +295,14 @@ TResultado Emitir(TConexao &conexao, qint64 idMovimentacao, const TAmbiente &amb
     }
 
     // The items' codes are checked before anything is numbered: a code outside its table stops the
-    // emission naming the item, and no number is spent on a note that cannot be built.
+    // emission naming the item, and no number is spent on a note that cannot be built. So are the
+    // receivables of an NF-e: its duplicates are they, and a note whose items changed after they
+    // were made would otherwise bill the customer what the shop does not collect.
     try {
-        const QString erro = ConferirCodigosItensNFe(conexao, idMovimentacao);
+        QString erro = ConferirCodigosItensNFe(conexao, idMovimentacao);
+        if (erro.isEmpty() && lida.TpNota == QLatin1String("NFe")) {
+            erro = RegrasTotaisNota::ConferirParcelas(conexao, idMovimentacao, lida.ModoMov != QLatin1String("E"));
+        }
         if (!erro.isEmpty()) {
             return UEmissaoNota_Parar(erro, titulo, MsgFlags::Error);
         }

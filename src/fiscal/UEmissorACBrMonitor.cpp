@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "core/UCatalogoConfig.h"
 #include "fiscal/UDocumentoNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/USchemasNFe.h"
 #include "fiscal/UXMLNFe.h"
 #include "fiscal/uValidarChave.h"
@@ -61,14 +62,7 @@ QString TEmissorACBrMonitor::TextoComando(const QString &texto)
 TEmissorNFe *TEmissorACBrMonitor::GetInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao)
 {
     if (tipoOperacao != toEnvioEmail) {
-        TrocaArquivosNFe::ExigirPastas(
-            {
-                {&Empresa.Enviar, "Informe a pasta de envio do Monitor."},
-                {&Empresa.Enviadas, "Informe a pasta para armazenar as NFe enviadas."},
-                {&Empresa.Retorno, "Informe a pasta de retorno do Monitor."},
-                {&Empresa.Aguardando, "Informe a pasta de XML temporária do Monitor."},
-            },
-            PastaSchemasNFe(conector));
+        TEmissorNFeFactory::ExigirPastas(TTipoEmissorNFe::Monitor, Empresa, PastaSchemasNFe(conector));
     }
     TEmissorNFe *e = TEmissorNFe::CreateInstance<TEmissorACBrMonitor>(tipoVenda, conector, tipoOperacao);
     if (auto *m = dynamic_cast<TEmissorACBrMonitor *>(e)) {

@@ -6,6 +6,7 @@
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UCertificadoNFe.h"
 #include "fiscal/UClienteSoapNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/UEnderecosNFe.h"
 #include "fiscal/USchemasNFe.h"
 #include "fiscal/UXMLNFe.h"
@@ -43,12 +44,6 @@ QString PastaLocal(const QString &valor)
     QString p = valor.trimmed();
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
-}
-
-bool PastaExiste(const QString &valor)
-{
-    const QString p = PastaLocal(valor);
-    return !p.isEmpty() && QFileInfo(p).isDir();
 }
 
 // The IBGE code of a state, as cUF carries it.
@@ -222,15 +217,7 @@ void TEmissorACBrNFe::SetAgora(TAgora agora)
 TEmissorNFe *TEmissorACBrNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao)
 {
     if (tipoOperacao != toEnvioEmail) {
-        if (!UEmissorACBrNFe::PastaExiste(Empresa.Enviadas)) {
-            throw Exception(QStringLiteral("Informe a pasta para armazenar as NFe enviadas."));
-        }
-        if (!UEmissorACBrNFe::PastaExiste(Empresa.Retorno)) {
-            throw Exception(QStringLiteral("Informe a pasta de retorno."));
-        }
-        if (!UEmissorACBrNFe::PastaExiste(PastaSchemasNFe(conector))) {
-            throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
-        }
+        TEmissorNFeFactory::ExigirPastas(TTipoEmissorNFe::Proprio, Empresa, PastaSchemasNFe(conector));
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);
         if (tipo == 0 && CfgText(conector, Cfg::NFe_CaminhoCertificado).trimmed().isEmpty()) {
             throw Exception(

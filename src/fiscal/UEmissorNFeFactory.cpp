@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
+#include "fiscal/UTrocaArquivosNFe.h"
 
 #include <QMap>
 
@@ -38,6 +39,46 @@ TTipoEmissorNFe TEmissorNFeFactory::GetEmissorNFe(TConexao &conexao)
         return TTipoEmissorNFe(tipo);
     } catch (const Exception &e) {
         Exception::raiseWithPrefix(QStringLiteral("TEmissorNFeFactory.GetEmissorNFe:"), e.message());
+    }
+}
+
+QList<TPastaEmissorNFe> TEmissorNFeFactory::Pastas(TTipoEmissorNFe aTipo)
+{
+    switch (aTipo) {
+    case TTipoEmissorNFe::Proprio:
+        return {{&TEmpresa::Enviadas, QStringLiteral("Enviadas"),
+                 QStringLiteral("Informe a pasta para armazenar as NFe enviadas.")},
+                {&TEmpresa::Retorno, QStringLiteral("Retorno"), QStringLiteral("Informe a pasta de retorno.")}};
+    case TTipoEmissorNFe::UniNFe:
+        return {
+            {&TEmpresa::Enviar, QStringLiteral("Enviar"), QStringLiteral("Informe a pasta de envio do UniNFe.")},
+            {&TEmpresa::Enviadas, QStringLiteral("Enviadas"),
+             QStringLiteral("Informe a pasta para armazenar as NFe enviadas do UniNFe.")},
+            {&TEmpresa::Recusadas, QStringLiteral("Recusadas"), QStringLiteral("Informe a pasta de erro do UniNFe.")},
+            {&TEmpresa::Retorno, QStringLiteral("Retorno"), QStringLiteral("Informe a pasta de retorno do UniNFe.")},
+            {&TEmpresa::Aguardando, QStringLiteral("Aguardando"),
+             QStringLiteral("Informe a pasta de aguardando do UniNFe.")}};
+    case TTipoEmissorNFe::Monitor:
+        return {
+            {&TEmpresa::Enviar, QStringLiteral("Enviar"), QStringLiteral("Informe a pasta de envio do Monitor.")},
+            {&TEmpresa::Enviadas, QStringLiteral("Enviadas"),
+             QStringLiteral("Informe a pasta para armazenar as NFe enviadas.")},
+            {&TEmpresa::Retorno, QStringLiteral("Retorno"), QStringLiteral("Informe a pasta de retorno do Monitor.")},
+            {&TEmpresa::Aguardando, QStringLiteral("XML Temporário"),
+             QStringLiteral("Informe a pasta de XML temporária do Monitor.")}};
+    }
+    return {};
+}
+
+void TEmissorNFeFactory::ExigirPastas(TTipoEmissorNFe aTipo, const TEmpresa &empresa, const QString &pastaSchemas)
+{
+    for (const TPastaEmissorNFe &p : Pastas(aTipo)) {
+        if (!TrocaArquivosNFe::PastaExiste(empresa.*p.Pasta)) {
+            throw Exception(p.Mensagem);
+        }
+    }
+    if (!TrocaArquivosNFe::PastaExiste(pastaSchemas)) {
+        throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
     }
 }
 

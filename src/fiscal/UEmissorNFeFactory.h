@@ -4,12 +4,24 @@
 #pragma once
 
 #include "fiscal/UEmissorNFe.h"
+#include "shell/UVariaveisGlobais.h"
 
+#include <QList>
+#include <QString>
 #include <functional>
 
 class TConexao;
 
 enum class TTipoEmissorNFe : int { Proprio = 0, UniNFe = 1, Monitor = 2 };
+
+// A folder of the company's that an emitter demands before it is made: the field of the company
+// record, its caption on the settings' NF-e tab and the emitter's refusal without it.
+struct TPastaEmissorNFe
+{
+    QString TEmpresa::*Pasta = nullptr;
+    QString Rotulo;
+    QString Mensagem;
+};
 
 class TEmissorNFeFactory
 {
@@ -23,6 +35,13 @@ public:
     // it cannot be made.
     using TObterEmissor = std::function<TEmissorNFe *(TTipoVendaXML, TConexao &, TTipoOperacao)>;
     static void RegistrarEmissor(TTipoEmissorNFe aTipo, TObterEmissor aObter);
+
+    // The folders a kind demands, in the order it checks them; the schemas' folder comes after
+    // them ("Informe a pasta dos schemas da NFe.").
+    static QList<TPastaEmissorNFe> Pastas(TTipoEmissorNFe aTipo);
+    // Raises the refusal of the first of them that `empresa` names no folder of this machine for,
+    // then that of the schemas' folder.
+    static void ExigirPastas(TTipoEmissorNFe aTipo, const TEmpresa &empresa, const QString &pastaSchemas);
     static void RemoverEmissor(TTipoEmissorNFe aTipo);
 
     // The emitter of the stored choice for the model and the purpose; none (nullptr, nothing

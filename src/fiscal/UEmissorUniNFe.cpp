@@ -6,6 +6,7 @@
 #include "core/UMensagens.h"
 #include "core/ufrmStatus.h"
 #include "fiscal/UDocumentoNFe.h"
+#include "fiscal/UEmissorNFeFactory.h"
 #include "fiscal/USchemasNFe.h"
 #include "fiscal/UXMLNFe.h"
 #include "shell/UVariaveisGlobais.h"
@@ -65,15 +66,7 @@ TEsperaArquivosNFe &TEmissorUniNFe::Espera()
 TEmissorNFe *TEmissorUniNFe::GetInstance(TTipoVendaXML tipoVenda, TConexao &conector, TTipoOperacao tipoOperacao)
 {
     if (tipoOperacao != toEnvioEmail) {
-        TrocaArquivosNFe::ExigirPastas(
-            {
-                {&Empresa.Enviar, "Informe a pasta de envio do UniNFe."},
-                {&Empresa.Enviadas, "Informe a pasta para armazenar as NFe enviadas do UniNFe."},
-                {&Empresa.Recusadas, "Informe a pasta de erro do UniNFe."},
-                {&Empresa.Retorno, "Informe a pasta de retorno do UniNFe."},
-                {&Empresa.Aguardando, "Informe a pasta de aguardando do UniNFe."},
-            },
-            PastaSchemasNFe(conector));
+        TEmissorNFeFactory::ExigirPastas(TTipoEmissorNFe::UniNFe, Empresa, PastaSchemasNFe(conector));
     }
     if (tipoOperacao == toDownload) {
         const int tipo = CfgInt(conector, Cfg::NFe_TipoCertificado);

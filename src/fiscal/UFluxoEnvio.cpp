@@ -335,6 +335,28 @@ TReturnBoolean Enviar(TTipoEnvio &tipo)
     return r;
 }
 
+namespace {
+
+// The mark's row of `chave` with its bytes written on `db`; the server's error, invalid when none.
+QSqlError UFluxoEnvio_InserirEnvio(const QSqlDatabase &db, const QString &chave, const QByteArray &xml)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO nfe_envios (chaveNFe, xml, dtEnvio) VALUES (:chave, :xml, :agora) "
+                             "ON DUPLICATE KEY UPDATE xml = VALUES(xml), dtEnvio = VALUES(dtEnvio)"));
+    q.bindValue(QStringLiteral(":chave"), chave);
+    q.bindValue(QStringLiteral(":xml"), xml);
+    q.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
+    return q.exec() ? QSqlError() : q.lastError();
+}
+
+QString UFluxoEnvio_NaoRegistrado(const QString &chave, const QString &motivo)
+{
+    return QStringLiteral("O envio do documento %1 não pôde ser registrado no banco de dados; ele não foi enviado.\r%2")
+        .arg(chave, motivo);
+}
+
+} // namespace
+
 std::optional<QByteArray> EnvioPendente(const QString &conexao, const QString &chave)
 {
     const std::optional<QSqlDatabase> db = UFluxoEnvio_Banco(conexao);
@@ -359,29 +381,30 @@ bool GravarEnvio(const QString &conexao, const QString &chave, const QByteArray 
     try {
         const std::unique_ptr<TConexao> propria = UFluxoEnvio_ConexaoPropria(*db);
         TUnidadeTrabalho u(*propria);
-        QSqlQuery q(propria->Db());
-        q.prepare(QStringLiteral("INSERT INTO nfe_envios (chaveNFe, xml, dtEnvio) VALUES (:chave, :xml, :agora) "
-                                 "ON DUPLICATE KEY UPDATE xml = VALUES(xml), dtEnvio = VALUES(dtEnvio)"));
-        q.bindValue(QStringLiteral(":chave"), chave);
-        q.bindValue(QStringLiteral(":xml"), xml);
-        q.bindValue(QStringLiteral(":agora"), QDateTime::currentDateTime());
-        if (!q.exec()) {
+        const QSqlError falha = UFluxoEnvio_InserirEnvio(propria->Db(), chave, xml);
+        if (falha.isValid()) {
             // A schema without the table (a partial one of a tool or a test): the pending file is
             // the only mark, as before the table existed.
-            if (q.lastError().nativeErrorCode() == QLatin1String("1146")) {
+            if (falha.nativeErrorCode() == QLatin1String("1146")) {
                 return true;
             }
-            throw Exception(q.lastError().text());
+            throw Exception(falha.text());
         }
         u.Confirmar();
         return true;
     } catch (const Exception &e) {
         if (erro) {
-            *erro = QStringLiteral("O envio do documento %1 não pôde ser registrado no banco de dados; ele não foi "
-                                   "enviado.\r%2")
-                        .arg(chave, e.message());
+            *erro = UFluxoEnvio_NaoRegistrado(chave, e.message());
         }
         return false;
+    }
+}
+
+void GravarEnvioNaUnidade(TConexao &conexao, const QString &chave, const QByteArray &xml)
+{
+    const QSqlError falha = UFluxoEnvio_InserirEnvio(conexao.Db(), chave, xml);
+    if (falha.isValid()) {
+        throw Exception(UFluxoEnvio_NaoRegistrado(chave, falha.text()));
     }
 }
 

@@ -192,6 +192,9 @@ bool ProtocoloAutoriza(const QString &chProtocolo, const QString &nProt, const Q
 // The marks every workstation sees (table nfe_envios, by key of any model).
 std::optional<QByteArray> EnvioPendente(const QString &conexao, const QString &chave);
 bool GravarEnvio(const QString &conexao, const QString &chave, const QByteArray &xml, QString *erro);
+// The mark of `chave` with its bytes in the open unit of work on `conexao`: it is there for every
+// workstation with that unit's commit, together with what the unit wrote. Raises on failure.
+void GravarEnvioNaUnidade(TConexao &conexao, const QString &chave, const QByteArray &xml);
 void ApagarEnvio(const QString &conexao, const QString &chave);
 // In the open unit of work on `conexao`: the mark of `chave` goes with that unit's commit.
 void EncerrarEnvio(TConexao &conexao, const QString &chave);

@@ -473,6 +473,13 @@ const TNoXML *URaizXML_Subgrupo(const TNoXML *grupo)
     return grupo && !grupo->TodosFilhos().empty() ? grupo->TodosFilhos().front().get() : nullptr;
 }
 
+// A payment type's description as xPag carries it: trimmed, inner runs of blanks as one, at
+// most 60 characters.
+QString URaizXML_DescricaoPagamento(const QString &descricao)
+{
+    return descricao.simplified().left(60).trimmed();
+}
+
 struct URaizXML_Totais
 {
     Currency vBC, vICMS, vICMSDeson, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vBCST, vST, vFCP, vFCPST, vFCPSTRet, vProd,
@@ -766,15 +773,17 @@ void TRaizXML::Construir(bool gravarArquivo)
     const URaizXML_Linhas todosItens = URaizXML_LerPreparado(cx, URaizXML_SqlItens(), FMov, true);
     const bool saida = mo.Texto(QStringLiteral("modoMov")).toUpper() != QLatin1String("E");
     const URaizXML_Linhas contasLidas = URaizXML_Ler(
-        cx, QStringLiteral(
-                "SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
-                "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
-                "COALESCE(t.tPag, 1) AS tPag, c.TipoIntegracao, c.CNPJRedeAdquirente, c.CodigoBandeira, "
-                "c.NumeroAutorizacaoRede FROM contas c LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
-                "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = ") +
-                id + QStringLiteral(" AND COALESCE(c.historico, '') NOT LIKE '%RST:%' AND c.tipo = ") +
-                FieldValues::SqlLiteral(saida ? QStringLiteral("C") : QStringLiteral("D")) +
-                QStringLiteral(" ORDER BY c.idConta"));
+        cx,
+        QStringLiteral(
+            "SELECT c.idConta, c.dtVencimento, c.valor, c.codTipoPg, c.NumeroControle, "
+            "(c.status = 'P' AND c.valBaixa = c.valor AND DATE(c.dtBaixa) = DATE(c.dtLancamento)) AS AVista, "
+            "COALESCE(t.tPag, 1) AS tPag, COALESCE(t.descricao, '') AS xPag, c.TipoIntegracao, c.CNPJRedeAdquirente, "
+            "c.CodigoBandeira, c.NumeroAutorizacaoRede FROM contas c "
+            "LEFT JOIN tipo_pg t ON t.codTipoPg = c.codTipoPg "
+            "WHERE c.tpOrigem = 'MOV' AND c.idOrigem = ") +
+            id + QStringLiteral(" AND COALESCE(c.historico, '') NOT LIKE '%RST:%' AND c.tipo = ") +
+            FieldValues::SqlLiteral(saida ? QStringLiteral("C") : QStringLiteral("D")) +
+            QStringLiteral(" ORDER BY c.idConta"));
     const URaizXML_Linhas refs = URaizXML_Ler(
         cx, QStringLiteral(
                 "SELECT tipo, refNFe, cUF, dtEmissao, CNPJ, modelo, serie, nNF, nECF, nCOO FROM notas_referenciadas "
@@ -845,6 +854,14 @@ void TRaizXML::Construir(bool gravarArquivo)
         const int tPag = int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("tPag")), 1));
         if (!URaizXML_ListaTPag().contains(tPag)) {
             throw Exception(QStringLiteral("Conta %1: forma de pagamento %2 fora da tabela.").arg(conta).arg(tPag));
+        }
+        // "Outros" names its means in xPag, 2 to 60 characters (NT 2020.006, field YA02a; the
+        // authority refuses 99 without it, rejection 441): the payment type's description.
+        if (tPag == 99 && URaizXML_DescricaoPagamento(c.linha->Texto(QStringLiteral("xPag"))).size() < 2) {
+            throw Exception(QStringLiteral("Conta %1: a forma de pagamento %2 é \"99 - Outros\" e leva a sua "
+                                           "descrição na nota; informe de 2 a 60 caracteres na descrição da forma "
+                                           "de pagamento.")
+                                .arg(conta, c.linha->Texto(QStringLiteral("codTipoPg")).trimmed()));
         }
         if (tPag == 3 || tPag == 4) {
             const int band = int(URaizXML_InteiroOu(c.linha->Texto(QStringLiteral("CodigoBandeira")), 1));
@@ -947,11 +964,15 @@ void TRaizXML::Construir(bool gravarArquivo)
     ide.Campo(QStringLiteral("mod"), ctx.nfce ? 65 : 55)
         .Campo(QStringLiteral("serie"), URaizXML_Inteiro(mo.Texto(QStringLiteral("serie")), QStringLiteral("Série")))
         .Campo(QStringLiteral("nNF"), nNF);
-    ide.Campo(QStringLiteral("dhEmi"), DataHoraNFe(QDateTime(dtEmissao, hrEmissao)));
+    // The stored dates and times are the workstation's clock; the note gives them as the
+    // issuer's state keeps its time (MOC, fields B09, B10 and B28: UTC with the offset of the
+    // issuer's zone), whatever zone the workstation runs in.
+    ide.Campo(QStringLiteral("dhEmi"), DataHoraNFe(QDateTime(dtEmissao, hrEmissao), ufEmpresa));
     if (!ctx.nfce) {
         // The NFC-e carries no exit date.
         ide.Campo(QStringLiteral("dhSaiEnt"), DataHoraNFe(QDateTime(mo.Data(QStringLiteral("dtMovimentacao")),
-                                                                    mo.Hora(QStringLiteral("hrMovimentacao")))));
+                                                                    mo.Hora(QStringLiteral("hrMovimentacao"))),
+                                                          ufEmpresa));
     }
     ide.Campo(QStringLiteral("tpNF"), saida ? 1 : 0)
         .Campo(QStringLiteral("idDest"), ctx.idDest)
@@ -984,7 +1005,7 @@ void TRaizXML::Construir(bool gravarArquivo)
         if (fDhContingencia.isValid()) {
             dh = fDhContingencia;
         }
-        ide.Campo(QStringLiteral("dhCont"), DataHoraNFe(dh))
+        ide.Campo(QStringLiteral("dhCont"), DataHoraNFe(dh, ufEmpresa))
             .Campo(QStringLiteral("xJust"), fMotivoContingencia.trimmed().isEmpty()
                                                 ? CfgText(cx, Cfg::InfoGeral_motivoContingencia)
                                                 : fMotivoContingencia.trimmed());
@@ -1568,6 +1589,7 @@ void TRaizXML::Construir(bool gravarArquivo)
         conta->CNPJAdquirente = URaizXML_Documento(l.Texto(QStringLiteral("CNPJRedeAdquirente")));
         conta->CodigoBandeira = int(URaizXML_InteiroOu(l.Texto(QStringLiteral("CodigoBandeira")), 1));
         conta->NumeroAutorizacao = l.Texto(QStringLiteral("NumeroAutorizacaoRede")).trimmed();
+        conta->Descricao = URaizXML_DescricaoPagamento(l.Texto(QStringLiteral("xPag")));
         lista.append(conta);
     }
     TNoXML *cobr = nullptr;
@@ -1599,8 +1621,11 @@ void TRaizXML::Construir(bool gravarArquivo)
         for (const auto &c : lista) {
             TNoXML &d = pag.Grupo(QStringLiteral("detPag"));
             d.Campo(QStringLiteral("indPag"), c->AVista ? 0 : 1)
-                .Campo(QStringLiteral("tPag"), URaizXML_Dois(c->TipoPagamento))
-                .Dec(QStringLiteral("vPag"), c->Valor);
+                .Campo(QStringLiteral("tPag"), URaizXML_Dois(c->TipoPagamento));
+            if (c->TipoPagamento == 99) {
+                d.Campo(QStringLiteral("xPag"), c->Descricao);
+            }
+            d.Dec(QStringLiteral("vPag"), c->Valor);
             if (c->TipoPagamento == 17) {
                 // A PIX has no card brand: the institution and the transaction's identifier.
                 d.Grupo(QStringLiteral("card"))

@@ -29,6 +29,8 @@ public:
     int TipoIntegracao = 0;
     QDate DtVencimento;
     int CodigoBandeira = 0;
+    // The payment type's description: xPag of the means "99 - Outros".
+    QString Descricao;
 };
 
 // The note's payments with their totals.

@@ -109,18 +109,6 @@ bool PastaExiste(const QString &valor)
     return !p.isEmpty() && QFileInfo(p).isDir();
 }
 
-void ExigirPastas(std::initializer_list<TPastaExigida> pastas, const QString &pastaSchemas)
-{
-    for (const TPastaExigida &p : pastas) {
-        if (!PastaExiste(*p.pasta)) {
-            throw Exception(QString::fromUtf8(p.mensagem));
-        }
-    }
-    if (!PastaExiste(pastaSchemas)) {
-        throw Exception(QStringLiteral("Informe a pasta dos schemas da NFe."));
-    }
-}
-
 bool ChaveValida(const QString &chave)
 {
     static const QRegularExpression formato(QStringLiteral("^[0-9]{6}[0-9A-Z]{12}[0-9]{26}$"));

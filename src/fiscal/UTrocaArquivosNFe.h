@@ -55,14 +55,6 @@ QString PastaLocal(const QString &valor);
 // The folder joined with a file name; the name must be a plain name (no separator, no "..").
 QString Caminho(const QString &pasta, const QString &nome);
 bool PastaExiste(const QString &valor);
-// Raises the message of the first folder of the list that does not exist, then "Informe a pasta
-// dos schemas da NFe." when the schema folder does not.
-struct TPastaExigida
-{
-    const QString *pasta;
-    const char *mensagem;
-};
-void ExigirPastas(std::initializer_list<TPastaExigida> pastas, const QString &pastaSchemas);
 
 // A 44-character access key: digits, with letters only in the issuer's CNPJ.
 bool ChaveValida(const QString &chave);

@@ -6,11 +6,13 @@
 #include "core/UConstantes.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
+#include "fiscal/RegrasEditorNota.h"
 #include "fiscal/URegimeICMS.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "registries/CalcularImpostos.h"
 #include "sales/uBloComissao.h"
 #include "sales/uDtoComissao.h"
+#include "shell/UVariaveisGlobais.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,7 +69,7 @@ const char *const Devolucao_SqlVenda =
     "SELECT m.idMovimentacao, COALESCE(m.idVenda, 0), COALESCE(m.idPessoa, 0), COALESCE(v.idVendedor, 0), "
     "v.comissao, m.totalLiquido, m.tpNota, COALESCE(m.especie, m.tpNota), m.chaveNFe, m.codCidade, m.cpfCnpj, "
     "m.serie, COALESCE(m.numNF, 0), m.dtEmissao, m.dtMovimentacao, m.nomePessoa, pv.razaoSocial, m.rgIe, m.uf, "
-    "m.cidade, m.bairro, m.logradouro, m.numero "
+    "m.cidade, m.bairro, m.logradouro, m.numero, m.complemento, m.cep, m.telefone, m.emial, m.codPais "
     "FROM movimentacao m LEFT JOIN vendas v ON v.idVenda = m.idVenda "
     "LEFT JOIN pessoas pv ON pv.idPessoa = v.idVendedor ";
 
@@ -97,6 +99,11 @@ TVenda Devolucao_Venda(const QSqlQuery &q)
     v.Bairro = Devolucao_Texto(q.value(20));
     v.Logradouro = Devolucao_Texto(q.value(21));
     v.Numero = Devolucao_Texto(q.value(22));
+    v.Complemento = Devolucao_Texto(q.value(23));
+    v.Cep = Devolucao_Texto(q.value(24));
+    v.Telefone = Devolucao_Texto(q.value(25));
+    v.Email = Devolucao_Texto(q.value(26));
+    v.CodPais = Devolucao_Texto(q.value(27));
     return v;
 }
 
@@ -277,7 +284,9 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
     }
 
     TResultado r;
-    // The return note, being assembled: the user completes the recipient in the note editor.
+    // The return note, being assembled, from the customer the sale's note was issued to: an NF-e
+    // names its recipient (MOC group E), and the goods come back from that very person. A sale to
+    // nobody leaves the recipient to be chosen in the note editor.
     TMovimentacao nota;
     nota.Clear();
     nota.FinNfe = TFinNFe::Devolucao;
@@ -291,12 +300,36 @@ TResultado Gerar(TConexao &conexao, const TVenda &venda, const QList<TItem> &ite
     nota.HrEmissao = p.Agora;
     nota.IdNatOp = p.IdNatOp;
     nota.DocProprio = QStringLiteral("S");
+    // The goods come back with no freight of the shop's to declare ("[9] Sem frete"): with "[0]"
+    // the note would need a carrier it has not.
+    nota.ModFrete = 9;
     nota.InfCpl = CfgInfCplNFe(conexao, p.Crt);
     nota.InfAdFisco = TextoReferencia(venda, devolvidos);
     nota.LstNFRef.Add(Referencia(venda).Clone().release());
+    nota.IdPessoa = venda.IdPessoa;
+    nota.NomePessoa = venda.NomePessoa;
+    nota.CpfCnpj = venda.CpfCnpj;
+    nota.Rgie = venda.RgIe;
+    nota.Codcidade = venda.CodCidade;
+    nota.CodPais = venda.CodPais;
+    nota.Uf = venda.Uf;
+    nota.Cidade = venda.Cidade;
+    nota.Bairro = venda.Bairro;
+    nota.Logradouro = venda.Logradouro;
+    nota.Numero = venda.Numero;
+    nota.Complemento = venda.Complemento;
+    nota.Cep = venda.Cep;
+    nota.Telefone = venda.Telefone;
+    nota.Emial = venda.Email;
 
-    QString cfop;
-    {
+    // The nature's CFOP for where the goods come back from (in the state "1", from another "2"),
+    // as the note editor gives it; without a recipient, or without a CFOP for its state, the
+    // nature's first by code.
+    QString cfop = venda.Uf.trimmed().isEmpty()
+                       ? QString()
+                       : RegrasEditorNota::CfopDaNatureza(conexao, p.IdNatOp, venda.Uf.trimmed().toUpper(),
+                                                          Empresa.UF.trimmed().toUpper());
+    if (cfop.isEmpty()) {
         QSqlQuery q = Devolucao_Executar(
             conexao, QStringLiteral("SELECT codCfop FROM cfops WHERE idNatOp = :n ORDER BY codCfop LIMIT 1"),
             {{QStringLiteral("n"), p.IdNatOp}});

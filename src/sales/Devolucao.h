@@ -1,7 +1,8 @@
 // Goods a customer returns from an emitted sale, without a screen: the sale and its items with
 // the quantities still returnable, and the return itself, written in the caller's unit of work:
-// the entry note of purpose "return" (being assembled, with the sale's document referenced and
-// each item's taxes worked out with the product's entry rates) through the movement writer, the
+// the entry note of purpose "return" (being assembled, from the sale note's recipient, with the
+// sale's document referenced and each item's taxes worked out with the product's entry rates)
+// through the movement writer, the
 // seller's commission taken back, the customer's credit and the returned quantities. The
 // remaining quantity is checked again under the items' row locks, so two workstations never
 // return one unit twice.
@@ -36,6 +37,8 @@ struct TVenda
     QDate DtMovimentacao;
     QString NomePessoa, NomeVendedor;
     QString RgIe, Uf, Cidade, Bairro, Logradouro, Numero;
+    // The rest of the sale note's recipient, which the return note takes over.
+    QString Complemento, Cep, Telefone, Email, CodPais;
 };
 
 // One item of the sale with what may still be returned, and what is returned now.

@@ -4,6 +4,9 @@
 #include "core/UCatalogoConfig.h"
 #include "core/UComandosPreparados.h"
 #include "core/UConexao.h"
+#include "fiscal/UEmissorNFeFactory.h"
+#include "fiscal/USchemasNFe.h"
+#include "fiscal/UTrocaArquivosNFe.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "shell/UVariaveisGlobais.h"
 
@@ -65,6 +68,38 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
         }
         if (empresa.IdToken.trimmed().isEmpty()) {
             p << QStringLiteral("informar o identificador do CSC, o Id Token (Configurações, NF-e)");
+        }
+    }
+    // The folders the chosen emitter demands, all of them at once and by the captions of the
+    // settings screen (the emitter itself stops at the first, naming it by its own words).
+    if (emissor >= 0 && emissor <= 2) {
+        for (const TPastaEmissorNFe &pasta : TEmissorNFeFactory::Pastas(TTipoEmissorNFe(emissor))) {
+            if (!TrocaArquivosNFe::PastaExiste(empresa.*pasta.Pasta)) {
+                p << QStringLiteral("informar a pasta \"%1\" do emissor, uma pasta que exista nesta estação "
+                                    "(Configurações, NF-e)")
+                         .arg(pasta.Rotulo);
+            }
+        }
+        if (!TrocaArquivosNFe::PastaExiste(PastaSchemasNFe(conexao))) {
+            p << QStringLiteral("informar a pasta dos schemas da NF-e (Configurações Livres, NFe)");
+        }
+    }
+    // "Outros" goes on the note with the type's description (xPag, 2 to 60 characters; NT 2020.006,
+    // rejection 441): a type without one would stop the note after its number was drawn.
+    {
+        QSqlQuery q = PrerequisitosNFCe_Executar(
+            conexao,
+            QStringLiteral("SELECT codTipoPg FROM tipo_pg WHERE tPag = 99 AND CHAR_LENGTH(TRIM(COALESCE(descricao, "
+                           "''))) < 2 ORDER BY codTipoPg"),
+            {});
+        QStringList tipos;
+        while (q.next()) {
+            tipos << q.value(0).toString().trimmed();
+        }
+        if (!tipos.isEmpty()) {
+            p << QStringLiteral("dar às formas de pagamento \"[99] Outros\" uma descrição de 2 a 60 caracteres, que "
+                                "vai na nota: %1 (cadastro das formas de pagamento)")
+                     .arg(tipos.join(QStringLiteral(", ")));
         }
     }
     if (empresa.Ambiente != 1 && empresa.Ambiente != 2) {
@@ -152,10 +187,13 @@ QStringList Pendencias(TConexao &conexao, const TEmpresa &empresa, const std::op
             p << QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: ") + sem.join(QStringLiteral(", "));
         }
     } else {
-        QSqlQuery q = PrerequisitosNFCe_Executar(conexao,
-                                                 QStringLiteral("SELECT COUNT(*) FROM produtos WHERE status = 'A' "
-                                                                "AND (codCfop IS NULL OR TRIM(codCfop) = '')"),
-                                                 {});
+        // A service (its group's kind "S") goes on the service document, never on an NFC-e.
+        QSqlQuery q = PrerequisitosNFCe_Executar(
+            conexao,
+            QStringLiteral("SELECT COUNT(*) FROM produtos p LEFT JOIN grupo_produtos g ON g.idgrupoProduto = "
+                           "p.idgrupoProduto WHERE p.status = 'A' AND COALESCE(g.tipo, '') <> 'S' "
+                           "AND (p.codCfop IS NULL OR TRIM(p.codCfop) = '')"),
+            {});
         const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
         if (n == 1) {
             p << QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo (cadastro do produto)");

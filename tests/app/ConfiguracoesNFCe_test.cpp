@@ -1,7 +1,7 @@
 // The settings screen from the main menu of the started program: a save that turns "Usar NFC-e"
 // on tells, in the one message the counter gives at a first NFC-e, everything still missing (the
-// certificate, the CSC and its id, the environment, the nature of operation, the products
-// without the NFC-e CFOP); each item set leaves its line out, a shop with everything hears
+// certificate, the CSC and its id, the emitter's folders, the environment, the nature of
+// operation, the products without the NFC-e CFOP); each item set leaves its line out, a shop with everything hears
 // nothing, and a save with NFC-e off asks nothing.
 #include "ProgramaTeste.h"
 #include "core/UCatalogoConfig.h"
@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,15 @@ const QString ConfiguracoesNFCe_NatOp =
     QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)");
 const QString ConfiguracoesNFCe_Cfop =
     QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo (cadastro do produto)");
+// The folders the own emitter demands, by the captions of the NF-e tab, and the schemas' folder.
+QString ConfiguracoesNFCe_Pasta(const char *rotulo)
+{
+    return QStringLiteral("informar a pasta \"%1\" do emissor, uma pasta que exista nesta estação "
+                          "(Configurações, NF-e)")
+        .arg(QLatin1String(rotulo));
+}
+const QString ConfiguracoesNFCe_Schemas =
+    QStringLiteral("informar a pasta dos schemas da NF-e (Configurações Livres, NFe)");
 
 // The saves of a shop setting its first NFC-e up, one after the other: what each save is told.
 TEST_F(ConfiguracoesNFCeTest, TurningNFCeOnListsWhatAFirstNFCeStillLacksAtTheSave)
@@ -137,22 +147,29 @@ TEST_F(ConfiguracoesNFCeTest, TurningNFCeOnListsWhatAFirstNFCeStillLacksAtTheSav
              EXPECT_TRUE(Controle<QWidget>(t, "gbNFCe")->isEnabled());
          },
          [] {},
-         {ConfiguracoesNFCe_Certificado, ConfiguracoesNFCe_CSC, ConfiguracoesNFCe_Token, ConfiguracoesNFCe_Ambiente,
-          ConfiguracoesNFCe_NatOp, ConfiguracoesNFCe_Cfop}},
-        {"the CSC, its id, the environment and the nature typed here",
-         [](QWidget *t) {
+         {ConfiguracoesNFCe_Certificado, ConfiguracoesNFCe_CSC, ConfiguracoesNFCe_Token,
+          ConfiguracoesNFCe_Pasta("Enviadas"), ConfiguracoesNFCe_Pasta("Retorno"), ConfiguracoesNFCe_Schemas,
+          ConfiguracoesNFCe_Ambiente, ConfiguracoesNFCe_NatOp, ConfiguracoesNFCe_Cfop}},
+        {"the CSC, its id, the folders, the environment and the nature typed here",
+         [this](QWidget *t) {
              Digitar(t, "edtIdToken", QStringLiteral("000001"));
              Digitar(t, "edtCSC", QStringLiteral("A1B2C3D4E5F6A1B2C3D4E5F6A1B2C3D4E5F6"));
+             for (const char *nome : {"Enviadas", "Retorno"}) {
+                 QDir().mkpath(pasta.filePath(QLatin1String(nome)));
+             }
+             Digitar(t, "edtEnviadas", pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\'));
+             Digitar(t, "edtRetorno", pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\'));
              Escolher(t, "cbAmbiente", QStringLiteral("[2]"));
              Escolher(t, "cbNatOp", QStringLiteral("[5]"));
          },
          [] {},
-         {ConfiguracoesNFCe_Certificado, ConfiguracoesNFCe_Cfop}},
-        {"the A1 file from the free settings and the product's CFOP",
+         {ConfiguracoesNFCe_Certificado, ConfiguracoesNFCe_Schemas, ConfiguracoesNFCe_Cfop}},
+        {"the A1 file and the schemas' folder from the free settings and the product's CFOP",
          [](QWidget *) {},
          [this] {
              SetCfgInt(*dm->ZConnection, Cfg::NFe_TipoCertificado, 0);
              SetCfgText(*dm->ZConnection, Cfg::NFe_CaminhoCertificado, certificado);
+             SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, pasta.path());
              Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102'"));
              dm->ZConnection->Commit();
          },

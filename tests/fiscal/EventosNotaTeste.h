@@ -41,10 +41,12 @@ protected:
     }
     void ContaEstorno() { SetCfgCode(*conexao, Cfg::InfoGeral_codContaCaixaEstorno, QStringLiteral("1.01"), true); }
 
-    // An emitted note with its paid receivable (Nota's) and an open one of 50.00.
+    // An emitted note of 100.00 with its receivables, which are its duplicates: Nota's settled
+    // one, of 50.00 here, and an open one of 50.00.
     QString Emitida(qint64 id)
     {
         Nota(id);
+        Exec(QStringLiteral("UPDATE contas SET valor = 50, valBaixa = 50 WHERE idConta = %1").arg(id * 10));
         Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
                             "dtVencimento, valor, codTipoPg, codContasCaixa) VALUES (%1, 'MOV', 'C', 'A', %2, 1, "
                             "'2026-03-10 10:00:00', '2026-04-10', 50, 'DI', '1.01')")

@@ -23,6 +23,10 @@ public:
     TReturnInteger CancelarMDFe(const QString &m) override
     {
         motivo = m;
+        ++cancelamentos;
+        if (aoEvento) {
+            aoEvento();
+        }
         RetornoEvento =
             QByteArrayLiteral("<procEventoMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"/>");
         return cancelar;
@@ -31,10 +35,17 @@ public:
     {
         uf = u;
         cidade = c;
+        ++encerramentos;
+        if (aoEvento) {
+            aoEvento();
+        }
         RetornoEvento =
             QByteArrayLiteral("<procEventoMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"/>");
         return encerrar;
     }
+    // The events sent, and what runs while one is on its way (another workstation acting).
+    int cancelamentos = 0, encerramentos = 0;
+    std::function<void()> aoEvento;
     TReturnBoolean VerificarMDFe() override
     {
         if (!verificar.HasError && !GetACBrMDFe()->Manifestos.isEmpty()) {

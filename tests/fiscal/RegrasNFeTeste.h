@@ -15,6 +15,8 @@
 //   vIPIDevol (+ vServ of the ISSQN total).
 // - YA03 and YA09 for the NFC-e (NT 2016.002; 865, 866, 869): the payments cover vNF, and the
 //   change vTroco is their excess over it.
+// - YA02a (NT 2020.006; 441): a payment of means 99 ("Outros") names it in xPag, 2 to 60
+//   characters, on the NF-e and the NFC-e.
 // - An authorised note's protocol (nfeProc): the note's own key, cStat 100 or 150, an nProt.
 #pragma once
 
@@ -313,6 +315,17 @@ inline QList<Falha> ConferirNFe(const No &nfe, const QMap<int, int> &origens = {
         f << Falha{
             QStringLiteral("W16-10"), QStringLiteral("610"),
             QStringLiteral("vNF %1, a soma dos seus valores %2").arg(tot->Valor(QStringLiteral("vNF")), Reais(vNF))};
+    }
+
+    // "Outros" says what the means was (NT 2020.006, field YA02a).
+    if (const No *pag = inf->Filho(QStringLiteral("pag"))) {
+        for (const No *d : pag->Filhos(QStringLiteral("detPag"))) {
+            const qsizetype n = d->Valor(QStringLiteral("xPag")).trimmed().size();
+            if (d->Valor(QStringLiteral("tPag")) == QLatin1String("99") && (n < 2 || n > 60)) {
+                f << Falha{QStringLiteral("YA02a"), QStringLiteral("441"),
+                           QStringLiteral("pagamento 99 (Outros) sem a descrição do meio de pagamento (xPag)")};
+            }
+        }
     }
 
     // The payments of an NFC-e cover its value; the change is their excess (NT 2016.002).

@@ -121,6 +121,24 @@ TEST(RegrasNFeTeste, EachBrokenRuleIsReportedWithItsCode)
              No(n, "pag").Campo(QStringLiteral("vTroco"), QStringLiteral("9.00"));
          },
          {"YA09 869"}},
+        {"Outros without its description on an NF-e",
+         55,
+         [](TNotaNFe &n) { No(n, "pag/detPag/tPag").Texto = QStringLiteral("99"); },
+         {"YA02a 441"}},
+        {"Outros with a description of one character on an NFC-e",
+         65,
+         [](TNotaNFe &n) {
+             No(n, "pag/detPag/tPag").Texto = QStringLiteral("99");
+             No(n, "pag/detPag").Campo(QStringLiteral("xPag"), QStringLiteral("X"));
+         },
+         {"YA02a 441"}},
+        {"Outros with its description",
+         65,
+         [](TNotaNFe &n) {
+             No(n, "pag/detPag/tPag").Texto = QStringLiteral("99");
+             No(n, "pag/detPag").Campo(QStringLiteral("xPag"), QStringLiteral("Carnê da loja"));
+         },
+         {}},
         {"the right change",
          65,
          [](TNotaNFe &n) {

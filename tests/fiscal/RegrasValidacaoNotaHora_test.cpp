@@ -1,5 +1,6 @@
 // The note check fills the emission time: an own note is issued now, a received note opened again
-// to be put into effect keeps its supplier's time (and its freight mode).
+// to be put into effect keeps its supplier's time (and its freight mode); an own note's movement of
+// that day is never before its emission.
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "core/UDataSet.h"
@@ -21,9 +22,18 @@ protected:
         TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS k143_movimentacao"));
         TestDb::Exec(QStringLiteral("CREATE TABLE k143_movimentacao (idMovimentacao INT NOT NULL PRIMARY KEY, "
                                     "docProprio CHAR(1), hrEmissao TIME, modFrete INT, uuId VARCHAR(40), "
-                                    "idOperador INT) ENGINE=InnoDB"));
+                                    "idOperador INT, dtEmissao DATE, dtMovimentacao DATE, hrMovimentacao TIME) "
+                                    "ENGINE=InnoDB"));
         TestDb::Exec(QStringLiteral("INSERT INTO k143_movimentacao (idMovimentacao, docProprio, hrEmissao, modFrete) "
                                     "VALUES (1, 'N', '10:42:17', 1), (2, 'S', '10:42:17', 0), (3, 'N', NULL, 9)"));
+        // Own notes whose movement is of the emission's day (earlier, later) or of a later day, and
+        // a received one.
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO k143_movimentacao (idMovimentacao, docProprio, hrEmissao, modFrete, dtEmissao, "
+            "dtMovimentacao, hrMovimentacao) VALUES (4, 'S', '10:42:17', 9, '2026-12-19', '2026-12-19', "
+            "'14:59:00'), (5, 'S', '10:42:17', 9, '2026-12-19', '2026-12-19', '16:00:00'), (6, 'S', '10:42:17', 9, "
+            "'2026-12-19', '2026-12-20', '08:00:00'), (7, 'N', '10:42:17', 9, '2026-12-19', '2026-12-19', "
+            "'09:00:00')"));
     }
 };
 
@@ -52,6 +62,36 @@ TEST_F(RegrasValidacaoNotaHora_Fixture, AReceivedNoteKeepsItsEmissionTime)
         RegrasValidacaoNota::Validar(ds, ctx);
         EXPECT_EQ(c.esperada, ds.FieldByName(QStringLiteral("hrEmissao"))->Value().toTime());
         EXPECT_EQ(c.modFrete, ds.FieldByName(QStringLiteral("modFrete"))->AsInteger());
+        ds.Cancel();
+    }
+}
+
+// An own note issued now never has its goods leave or come in before it (the emission refuses a
+// dhSaiEnt before dhEmi): a movement time of that day already past moves to the emission time; a
+// later one, a later day and a received note keep theirs.
+TEST_F(RegrasValidacaoNotaHora_Fixture, AnOwnNotesMovementIsNeverBeforeItsEmission)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        int id;
+        QTime movimento;
+    };
+    const QTime agora(15, 0, 1);
+    const Case cases[] = {{4, agora}, {5, QTime(16, 0)}, {6, QTime(8, 0)}, {7, QTime(9, 0)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        TDataSet ds(conexao.get());
+        ds.setObjectName(QStringLiteral("zqMovimentacao"));
+        ds.SetSQL(QStringLiteral("SELECT *\nFROM k143_movimentacao\nWHERE idMovimentacao = %1").arg(c.id));
+        ds.Open();
+        ds.Edit();
+        RegrasValidacaoNota::TContexto ctx;
+        ctx.TipoMovimento = QStringLiteral("E");
+        ctx.Agora = QDateTime(QDate(2026, 12, 19), agora.addMSecs(600));
+        ctx.PosicaoFrete = 5;
+        RegrasValidacaoNota::Validar(ds, ctx);
+        EXPECT_EQ(c.movimento, ds.FieldByName(QStringLiteral("hrMovimentacao"))->Value().toTime());
         ds.Cancel();
     }
 }

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace Teste_UEmissaoManifesto {
 
@@ -424,6 +425,70 @@ TEST_F(EmissaoManifestoTest, OutcomeIsStoredOnlyOnTheRowThisAttemptClaimed)
     conexao->Rollback();
     EXPECT_EQ(Coluna(1, "chaveMDFe"), alheia);
     EXPECT_EQ(Coluna(1, "situacao"), QStringLiteral("A"));
+}
+
+// Two workstations on one emitted manifest: while the first has its close (or its cancel) on its
+// way, the second's cancel (or close) is told and sends nothing, and the row ends as the first's
+// event left it; once the first is done, the second is told the manifest's state, read again at
+// the moment it acts (not as its list showed it).
+TEST_F(EmissaoManifestoTest, CancelAndCloseFromTwoWorkstationsNeverOverwriteEachOther)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        bool primeiroEncerra;
+        const char *situacao; // the row's after both
+        const char *jaFoi;    // what the second is told afterwards
+    };
+    const Case cases[] = {{"encerrado enquanto o outro cancela", true, "E", "O MDFe já foi encerrado."},
+                          {"cancelado enquanto o outro encerra", false, "C", "O MDFe já foi cancelado."}};
+    const QString motivo = QStringLiteral("Carga devolvida ao remetente antes da saída do veículo da loja");
+    qint64 id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ++id;
+        Manifesto(id);
+        EmissorLista *e = Emissor();
+        ASSERT_NE(e, nullptr);
+        e->respostas = QStringLiteral("A");
+        ASSERT_TRUE(Emitir(*conexao, id, agora).Ok);
+        conexao->Commit();
+        TConexao outra;
+        ConfigureTestConexao(outra, schema());
+        outra.Connect();
+        e->cancelar = {};
+        e->cancelar.HasError = false;
+        e->encerrar = {};
+        e->encerrar.HasError = false;
+        e->cancelamentos = e->encerramentos = 0;
+        const auto segunda = [&]() {
+            return c.primeiroEncerra ? Cancelar(outra, id, motivo) : Encerrar(outra, id, QStringLiteral("3304557"));
+        };
+        TResultado durante;
+        bool primeiraVez = true;
+        e->aoEvento = [&] {
+            if (std::exchange(primeiraVez, false)) {
+                durante = segunda();
+            }
+        };
+        const TResultado primeira =
+            c.primeiroEncerra ? Encerrar(*conexao, id, QStringLiteral("3304557")) : Cancelar(*conexao, id, motivo);
+        e->aoEvento = nullptr;
+        EXPECT_TRUE(primeira.Ok) << primeira.Mensagem.toStdString();
+        EXPECT_FALSE(durante.Ok);
+        EXPECT_EQ(durante.Mensagem,
+                  QStringLiteral("O MDFe está sendo emitido, cancelado ou encerrado em outro terminal."));
+        EXPECT_EQ(e->cancelamentos + e->encerramentos, 1) << "only the first's event went";
+        conexao->Rollback();
+        EXPECT_EQ(Coluna(id, "situacao"), QLatin1String(c.situacao));
+        const TResultado depois = segunda();
+        EXPECT_FALSE(depois.Ok);
+        EXPECT_EQ(depois.Mensagem, QString::fromUtf8(c.jaFoi));
+        EXPECT_EQ(e->cancelamentos + e->encerramentos, 1);
+        outra.Rollback();
+        EXPECT_EQ(Coluna(id, "situacao"), QLatin1String(c.situacao));
+    }
 }
 
 } // namespace

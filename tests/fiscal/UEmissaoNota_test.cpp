@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace Teste_UEmissaoNota {
 
@@ -400,6 +401,57 @@ TEST_F(EmissaoNotaTest, AnUnknownCodeNamesTheItemAndDrawsNoNumber)
         EXPECT_TRUE(peer.recebidos.isEmpty());
     }
     EXPECT_EQ(QStringLiteral("42"), UltimoNumero());
+}
+
+// An NF-e's duplicates and payments are its receivables: a note whose items changed after its
+// instalments were made (3 x 55,80 for a note now of 215,64) is stopped in words before a number
+// is drawn, and nothing leaves; once the instalments are the note's (3 x 71,88) it goes, with
+// those very duplicates.
+TEST_F(EmissaoNotaTest, ReceivablesThatAreNotTheNotesStopItBeforeTheNumber)
+{
+    REQUIRE_TEST_DB();
+    Nota(70);
+    Exec(QStringLiteral("UPDATE itens SET valUn = 167.40, subTotal = 167.40 WHERE idMovimentacao = 70"));
+    Exec(QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, tipo, qtde, valUn, "
+                        "subTotal, codCfop, orig, cstICMS, cstIPI, cstPIS, cstCOFINS, cancelado) VALUES (7002, 70, 2, "
+                        "1, 'P', 1, 48.24, 48.24, '5102', 0, '102', '-1', '07', '07', 'N')"));
+    Exec(QStringLiteral("DELETE FROM contas WHERE idOrigem = 70"));
+    for (int p = 1; p <= 3; ++p) {
+        Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
+                            "dtVencimento, valor, codTipoPg, parcela, qtdeParcelas, codContasCaixa) VALUES (%1, 'MOV', "
+                            "'C', 'A', 70, 1, '2026-03-10 10:00:00', '2026-0%2-10', 55.80, 'DI', %3, 3, '1.01')")
+                 .arg(700 + p)
+                 .arg(3 + p)
+                 .arg(p));
+    }
+    conexao->Commit();
+    EmissaoNota::TResultado r = Emitir(70);
+    EXPECT_EQ(int(TFim::Parada), int(r.Fim));
+    EXPECT_EQ(Mensagens(),
+              QStringLiteral("As parcelas somam R$ 167,40 e a NF-e R$ 215,64; gere as parcelas novamente."));
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(70, "numNF"));
+    EXPECT_EQ(QStringLiteral("<null>"), Coluna(70, "chaveNFe"));
+    EXPECT_EQ(QStringLiteral("41"), UltimoNumero());
+    EXPECT_TRUE(peer.recebidos.isEmpty());
+
+    Exec(QStringLiteral("UPDATE contas SET valor = 71.88 WHERE idOrigem = 70"));
+    conexao->Commit();
+    r = Emitir(70);
+    ASSERT_EQ(int(TFim::Autorizada), int(r.Fim)) << Mensagens().toStdString();
+    ASSERT_EQ(NotasEnviadas(), 1);
+    QStringList dups;
+    for (int i = 0; i < peer.recebidos.size(); ++i) {
+        if (!peer.recebidos.at(i).endsWith(QStringLiteral("-nfe.xml"))) {
+            continue;
+        }
+        const std::optional<TNotaNFe> nota = TNotaNFe::Ler(peer.conteudos.at(i).toUtf8());
+        ASSERT_TRUE(nota);
+        EXPECT_EQ(nota->InfNFe().Valor(QStringLiteral("total/ICMSTot/vNF")), QStringLiteral("215.64"));
+        for (const TNoXML *d : nota->InfNFe().Filho(QStringLiteral("cobr"))->Filhos(QStringLiteral("dup"))) {
+            dups << d->Valor(QStringLiteral("vDup"));
+        }
+    }
+    EXPECT_EQ(dups, (QStringList{"71.88", "71.88", "71.88"}));
 }
 
 // A note the builder refuses after its number was drawn gives the number back, in one unit with

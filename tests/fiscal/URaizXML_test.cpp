@@ -20,6 +20,7 @@
 #include "fiscal/RegrasTotaisNota.h"
 #include "fiscal/UAssinaturaNFe.h"
 #include "fiscal/UCertificadoNFe.h"
+#include "fiscal/UDocumentoNFe.h"
 #include "fiscal/UEmissorNFe.h"
 #include "fiscal/URaizXML.h"
 #include "shell/UVariaveisGlobais.h"
@@ -32,6 +33,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -193,7 +196,8 @@ protected:
     void Conta(qint64 id, qint64 mov, const char *tipoPg, const char *valor, bool vista, const QString &sets = {})
     {
         Exec(QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, idOrigem, idCaixa, dtLancamento, "
-                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', 'C', '%2', %3, 1, "
+                            "dtVencimento, valor, codTipoPg, valBaixa, dtBaixa, codContasCaixa) VALUES (%1, 'MOV', "
+                            "'C', '%2', %3, 1, "
                             "'2026-03-10 10:00:00', '2026-04-10', %4, '%5', %6, %7, '1.01')")
                  .arg(id)
                  .arg(vista ? QStringLiteral("P") : QStringLiteral("A"))
@@ -921,7 +925,10 @@ TEST_F(RaizXMLTest, ContingencyTakesItsTimeAndReason)
     Item(550, 1);
     ASSERT_EQ(Construir(550, 65), QString());
     EXPECT_EQ(Val("ide/tpEmis"), "9");
-    EXPECT_TRUE(Val("ide/dhCont").startsWith(QStringLiteral("2026-03-10T12:00:00"))) << Val("ide/dhCont").toStdString();
+    // The builder's clock's moment, told in the issuer's zone.
+    EXPECT_EQ(LerDataHoraNFe(Val("ide/dhCont")), QDateTime(QDate(2026, 3, 10), QTime(12, 0)))
+        << Val("ide/dhCont").toStdString();
+    EXPECT_TRUE(Val("ide/dhCont").endsWith(QStringLiteral("-03:00"))) << Val("ide/dhCont").toStdString();
     EXPECT_EQ(Val("ide/xJust"), QStringLiteral("SEFAZ indisponível"));
     EXPECT_EQ(chave.mid(34, 1), "9");
 
@@ -930,9 +937,111 @@ TEST_F(RaizXMLTest, ContingencyTakesItsTimeAndReason)
     SetConfig(QStringLiteral("InfoGeral"), QStringLiteral("motivoContingencia"),
               QStringLiteral("Sem acesso à internet na loja"), false, *conexao);
     ASSERT_EQ(Construir(550, 65), QString());
-    EXPECT_TRUE(Val("ide/dhCont").startsWith(QStringLiteral("2026-03-10T09:30:00"))) << Val("ide/dhCont").toStdString();
+    EXPECT_EQ(LerDataHoraNFe(Val("ide/dhCont")), QDateTime(QDate(2026, 3, 10), QTime(9, 30)))
+        << Val("ide/dhCont").toStdString();
     EXPECT_EQ(Val("ide/xJust"), QStringLiteral("Sem acesso à internet na loja"));
     Validar();
+}
+
+// The process's zone for the life of one case, and the machine's again after it.
+class URaizXMLTeste_Fuso
+{
+public:
+    explicit URaizXMLTeste_Fuso(const char *zona) : m_antes(qgetenv("TZ")), m_tinha(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zona);
+        tzset();
+    }
+    ~URaizXMLTeste_Fuso()
+    {
+        if (m_tinha) {
+            qputenv("TZ", m_antes);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    QByteArray m_antes;
+    bool m_tinha;
+};
+
+// Every state's legal time (Decreto 9.772/2019, no summer time): -05:00 in Acre; -04:00 in
+// Amazonas, Mato Grosso, Mato Grosso do Sul, Rondônia and Roraima; -03:00 elsewhere.
+TEST(URaizXMLFuso, EveryStateHasItsLegalTime)
+{
+    const QStringList menos5{"AC"};
+    const QStringList menos4{"AM", "MT", "MS", "RO", "RR"};
+    const QStringList ufs{"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                          "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    const QDateTime momento(QDate(2026, 3, 10), QTime(15, 0), Qt::UTC);
+    for (const QString &uf : ufs) {
+        const int horas = menos5.contains(uf) ? -5 : menos4.contains(uf) ? -4 : -3;
+        EXPECT_EQ(FusoHorarioUF(uf).offsetFromUtc(momento), horas * 3600) << uf.toStdString();
+        EXPECT_EQ(DataHoraNFe(momento, uf), QStringLiteral("2026-03-10T%1:00:00-0%2:00").arg(15 + horas).arg(-horas))
+            << uf.toStdString();
+    }
+    // In the southern summer too (before 2019 the South kept a summer time; now it does not).
+    EXPECT_EQ(DataHoraNFe(QDateTime(QDate(2026, 12, 20), QTime(15, 0), Qt::UTC), QStringLiteral("SP")),
+              QStringLiteral("2026-12-20T12:00:00-03:00"));
+}
+
+// A workstation whose clock runs in another zone than the shop's (a machine in UTC for a shop in
+// São Paulo): the note's times are the same moments told in the issuer's state's zone, its offset
+// with them, never the machine's (MOC fields B09 dhEmi, B10 dhSaiEnt, B28 dhCont). The notes stay
+// valid for the schema and the authority's rules (the key's month from dhEmi).
+TEST_F(RaizXMLTest, TimesCarryTheIssuersStateZoneWhateverTheMachinesZone)
+{
+    struct Case
+    {
+        const char *caso;
+        const char *zona; // the machine's
+        const char *uf;
+        const char *codCidade;
+        const char *dhEmi;  // of a note stored at 13:00 on the machine's clock
+        const char *dhCont; // of the builder's clock at 12:00 on the machine's clock
+    };
+    const Case cases[] = {
+        {"a machine in UTC for a shop in São Paulo", "UTC", "SP", "3550308", "2026-03-10T10:00:00-03:00",
+         "2026-03-10T09:00:00-03:00"},
+        {"a machine in São Paulo", "America/Sao_Paulo", "SP", "3550308", "2026-03-10T13:00:00-03:00",
+         "2026-03-10T12:00:00-03:00"},
+        {"a machine far to the east", "Asia/Tokyo", "SP", "3550308", "2026-03-10T01:00:00-03:00",
+         "2026-03-10T00:00:00-03:00"},
+        {"a machine in UTC for a shop in Cuiabá", "UTC", "MT", "5103403", "2026-03-10T09:00:00-04:00",
+         "2026-03-10T08:00:00-04:00"},
+        {"a machine in UTC for a shop in Rio Branco", "UTC", "AC", "1200401", "2026-03-10T08:00:00-05:00",
+         "2026-03-10T07:00:00-05:00"},
+    };
+    qint64 id = 1180;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caso);
+        const URaizXMLTeste_Fuso fuso(c.zona);
+        Empresa.UF = QLatin1String(c.uf);
+        Empresa.CodCidade = QLatin1String(c.codCidade);
+        for (const char *especie : {"NFe", "NFCe"}) {
+            SCOPED_TRACE(especie);
+            ++id;
+            const bool nfce = QLatin1String(especie) == QLatin1String("NFCe");
+            Movimento(
+                id, especie,
+                QStringLiteral("hrEmissao = '13:00:00', hrMovimentacao = '13:00:00', uf = '%1', codcidade = '%2'%3")
+                    .arg(QLatin1String(c.uf), QLatin1String(c.codCidade),
+                         nfce ? QStringLiteral(", tpEmissao = '9'") : QString()));
+            Item(id, 1);
+            Conta(id * 10, id, "DI", "100.00", true);
+            ASSERT_EQ(Construir(id, nfce ? 65 : 55), QString());
+            EXPECT_EQ(Val("ide/dhEmi"), QLatin1String(c.dhEmi));
+            if (nfce) {
+                EXPECT_EQ(Val("ide/dhCont"), QLatin1String(c.dhCont));
+                EXPECT_EQ(Inf().Filho(QStringLiteral("ide/dhSaiEnt")), nullptr);
+            } else {
+                EXPECT_EQ(Val("ide/dhSaiEnt"), QLatin1String(c.dhEmi));
+            }
+            ValidarSchema();
+        }
+    }
 }
 
 TEST_F(RaizXMLTest, AlphanumericCnpjKeepsItsLettersAndDecidesTheRegistration)
@@ -1248,6 +1357,39 @@ TEST_F(RaizXMLTest, PixAndTheOtherPaymentMeansOfTheTable)
     Conta(1151, 1150, "PX", "100.00", true, pix.arg(QLatin1String("5")));
     EXPECT_EQ(Construir(1150),
               QStringLiteral("TRaizXML.Salvar\rConta 1151: informe o tipo de integração do PIX (1 ou 2)."));
+}
+
+// A payment of the means "99 - Outros" names it in xPag with the payment type's description
+// (NT 2020.006, field YA02a: the authority refuses 99 without it, rejection 441), between tPag
+// and vPag as the schema orders them; a type whose description is too short for xPag is refused
+// naming the account and its type.
+TEST_F(RaizXMLTest, OutrosCarriesThePaymentTypesDescription)
+{
+    Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('OU', '  CARNE   DIGITAL ', 99), "
+                        "('O1', 'X', 99)"));
+    qint64 id = 1160;
+    for (const char *especie : {"NFe", "NFCe"}) {
+        SCOPED_TRACE(especie);
+        ++id;
+        Movimento(id, especie);
+        Item(id, 1);
+        Conta(id * 10, id, "OU", "100.00", true);
+        const bool nfce = QLatin1String(especie) == QLatin1String("NFCe");
+        ASSERT_EQ(Construir(id, nfce ? 65 : 55), QString());
+        EXPECT_EQ(Pagamentos(), QStringList{QStringLiteral("0 99 100.00")});
+        EXPECT_EQ(Val("pag/detPag/xPag"), QStringLiteral("CARNE DIGITAL"));
+        const QByteArray xml = componente->NotasFiscais.first().GravarNFe(true);
+        EXPECT_LT(xml.indexOf("<tPag>99</tPag>"), xml.indexOf("<xPag>CARNE DIGITAL</xPag>"));
+        EXPECT_LT(xml.indexOf("<xPag>"), xml.indexOf("<vPag>100.00</vPag>"));
+        Validar();
+        ValidarSchema();
+    }
+    Movimento(1170, "NFe");
+    Item(1170, 1);
+    Conta(1171, 1170, "O1", "100.00", true);
+    EXPECT_EQ(Construir(1170), QStringLiteral("TRaizXML.Salvar\rConta 1171: a forma de pagamento O1 é \"99 - Outros\" "
+                                              "e leva a sua descrição na nota; informe de 2 a 60 caracteres na "
+                                              "descrição da forma de pagamento."));
 }
 
 TEST_F(RaizXMLTest, IcmsGroupsByCode)

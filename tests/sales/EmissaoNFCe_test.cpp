@@ -33,9 +33,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <arpa/inet.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -243,6 +245,9 @@ protected:
     }
     void TearDown() override
     {
+        if (conexao) {
+            Exec(QStringLiteral("DROP TRIGGER IF EXISTS emnfce_recusa_envio"));
+        }
         TEmissorACBrNFe::SetDormir({});
         TEmissorNFeFactory::RemoverEmissor(TTipoEmissorNFe::Proprio);
         EmissaoNFCeTest::TearDown();
@@ -792,6 +797,106 @@ TEST_F(EmissaoNFCeProprioTest, AContingencyNoteKeepsItsBytesUntilItsOwnAuthorisa
         t = ContingenciaNFCe::Transmitir(*e, *conexao, commit, 0);
         EXPECT_EQ(t.Autorizadas + t.Pendentes, 0);
         EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), c.envios);
+    }
+}
+
+// An off-line contingency note that cannot be signed (the certificate's password is wrong) or whose
+// bytes cannot be kept as its mark (the database refuses the row) leaves the movement as it was,
+// read from another workstation: its emission type and key unchanged, no mark, not among the
+// notes to transmit, nothing put in effect. Mended, the same movement is issued with the type,
+// the new key and the signed bytes committed together, and it is among the notes to transmit.
+TEST_F(EmissaoNFCeProprioTest, AContingencyThatCannotBeSignedOrKeptLeavesTheMovementAsItWas)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        std::function<void()> quebra, conserta;
+    };
+    const Case cases[] = {
+        {"a assinatura falha",
+         [this] { SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, QStringLiteral("senha-errada")); },
+         [this] { SetCfgText(*conexao, Cfg::NFe_SenhaCertificado, PkiTeste::Senha()); }},
+        {"o registro do envio falha",
+         [this] {
+             Exec(QStringLiteral("CREATE TRIGGER emnfce_recusa_envio BEFORE INSERT ON nfe_envios FOR EACH ROW "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disco cheio'"));
+         },
+         [this] { Exec(QStringLiteral("DROP TRIGGER IF EXISTS emnfce_recusa_envio")); }},
+    };
+    TConexao outra;
+    ConfigureTestConexao(outra, schema());
+    outra.Connect();
+    // Each read ends its transaction: a table read and left open would hold the trigger's change back.
+    const auto daOutra = [&outra](const QString &sql) {
+        QString r;
+        {
+            QSqlQuery q(outra.Db());
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+            r = q.next() ? q.value(0).toString() : QString();
+        }
+        outra.Rollback();
+        return r;
+    };
+    const auto pendente = [&outra](qint64 id) {
+        QString r;
+        for (const ContingenciaNFCe::TPendente &p : ContingenciaNFCe::Pendentes(outra)) {
+            if (p.IdMovimentacao == id) {
+                r = p.Chave;
+            }
+        }
+        outra.Rollback();
+        return r;
+    };
+    const auto commit = [this] { TUnidadeTrabalho(*conexao).Confirmar(); };
+    const QDateTime dhCont(QDate(2026, 3, 10), QTime(10, 1), QTimeZone(-3 * 3600));
+    QTime hora(10, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = NotaDaVenda(hora);
+        hora = hora.addSecs(60);
+        commit();
+        const QString antes = daOutra(
+            QStringLiteral("SELECT CONCAT(tpEmissao, '|', chaveNFe) FROM movimentacao WHERE idMovimentacao = %1")
+                .arg(id));
+        ASSERT_TRUE(antes.startsWith(QStringLiteral("1|"))) << antes.toStdString();
+        const QString marcas = daOutra(QStringLiteral("SELECT COUNT(*) FROM nfe_envios"));
+        c.quebra();
+        commit();
+        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+        ASSERT_NE(e, nullptr);
+        bool efetivada = false;
+        const EmissaoNFCe::TContingencia falha = EmissaoNFCe::EmitirContingencia(
+            *e, *conexao, id, [&] { efetivada = true; }, commit, dhCont);
+        EXPECT_FALSE(falha.Ok);
+        EXPECT_FALSE(falha.Mensagem.isEmpty());
+        EXPECT_FALSE(efetivada);
+        EXPECT_EQ(daOutra(QStringLiteral("SELECT CONCAT(tpEmissao, '|', chaveNFe) FROM movimentacao WHERE "
+                                         "idMovimentacao = %1")
+                              .arg(id)),
+                  antes)
+            << "nothing half-marked";
+        EXPECT_EQ(daOutra(QStringLiteral("SELECT COUNT(*) FROM nfe_envios")), marcas);
+        EXPECT_EQ(pendente(id), QString());
+
+        c.conserta();
+        commit();
+        e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, *conexao, toEmissao);
+        ASSERT_NE(e, nullptr);
+        const EmissaoNFCe::TContingencia emitida = EmissaoNFCe::EmitirContingencia(
+            *e, *conexao, id, [&] { efetivada = true; }, commit, dhCont);
+        ASSERT_TRUE(emitida.Ok) << emitida.Mensagem.toStdString();
+        EXPECT_TRUE(efetivada);
+        EXPECT_EQ(emitida.Chave.at(34), QLatin1Char('9'));
+        EXPECT_EQ(daOutra(QStringLiteral("SELECT CONCAT(tpEmissao, '|', chaveNFe) FROM movimentacao WHERE "
+                                         "idMovimentacao = %1")
+                              .arg(id)),
+                  QStringLiteral("9|") + emitida.Chave);
+        const QString xml =
+            daOutra(QStringLiteral("SELECT xml FROM nfe_envios WHERE chaveNFe = '%1'").arg(emitida.Chave));
+        EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + emitida.Chave + QLatin1Char('"')));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<Signature"))) << "the signed bytes";
+        EXPECT_EQ(pendente(id), emitida.Chave);
     }
 }
 

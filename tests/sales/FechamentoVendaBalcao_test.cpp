@@ -9,6 +9,7 @@
 #include "BaseCompletaTeste.h"
 #include "BibliotecaTeste.h"
 #include "ConexaoTeste.h"
+#include "PeerUniNFeTeste.h"
 #include "ProcessosTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -527,6 +528,9 @@ public:
         Empresa.CodCidade = QStringLiteral("3550308");
         Empresa.CNPJ = QStringLiteral("11222333000181");
         Empresa.CRT = 3;
+        // The folders the outside transmitter demands, and the schemas that come with the program.
+        PeerUniNFeTeste::PrepararPastas(Empresa, home.path());
+        qputenv("KELMORA_DATA_DIR", QByteArray(KELMORA_SOURCE_DIR "/data"));
         soGravar = true;
         const FvbSim_Fim r = Fechar(produtos);
         soGravar = false;

@@ -50,11 +50,17 @@ public:
         Empresa.CRT = 1;
         Empresa.Ambiente = 2;
         Empresa.IdToken = QStringLiteral("000001");
-        for (auto [campo, nome] : {std::pair{&Empresa.Enviar, "Envio"},
-                                   {&Empresa.Enviadas, "Enviadas"},
-                                   {&Empresa.Recusadas, "Erro"},
-                                   {&Empresa.Retorno, "Retorno"},
-                                   {&Empresa.Aguardando, "Aguardando"}}) {
+        PrepararPastas(Empresa, pasta);
+    }
+    // The company's five exchange folders made under `pasta`, stored with a Windows host's
+    // trailing backslash.
+    static void PrepararPastas(TEmpresa &empresa, const QString &pasta)
+    {
+        for (auto [campo, nome] : {std::pair{&empresa.Enviar, "Envio"},
+                                   {&empresa.Enviadas, "Enviadas"},
+                                   {&empresa.Recusadas, "Erro"},
+                                   {&empresa.Retorno, "Retorno"},
+                                   {&empresa.Aguardando, "Aguardando"}}) {
             *campo = pasta + QLatin1Char('/') + QLatin1String(nome) + QLatin1Char('\\');
             QDir().mkpath(Local(*campo));
         }

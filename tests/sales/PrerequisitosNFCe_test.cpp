@@ -4,12 +4,16 @@
 // its own line, and a shop with everything passes; the same list without a sale counts the
 // active products still lacking the CFOP. At the counter the close reads the products ahead: the
 // list is the same.
+#include "../fiscal/NotaTeste.h"
 #include "../fiscal/NumeracaoTeste.h"
+#include "PeerUniNFeTeste.h"
 #include "core/UCatalogoConfig.h"
+#include "database/UDefGrupoFinanceiro.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "sales/PrerequisitosNFCe.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +25,15 @@ namespace Teste_PrerequisitosNFCe {
 class PrerequisitosNFCeTest : public NumeracaoTeste::Fixture
 {
 protected:
+    // The numbered movements' tables with the payment types.
+    QString schema() const override { return NumeracaoTeste::Schema() + QStringLiteral("_pnfce"); }
+    void prepare() override
+    {
+        CriarModeloTeste(schema(), [](TDB &db) {
+            NumeracaoTeste::DefinirTabelas(db);
+            DefTipoPg(db);
+        });
+    }
     void SetUp() override
     {
         NumeracaoTeste::Fixture::SetUp();
@@ -39,9 +52,12 @@ protected:
         f.write("pfx");
     }
 
-    // The company with everything a first NFC-e needs from the system's own emitter.
+    // The company with everything a first NFC-e needs from the system's own emitter, and the
+    // folders every emitter demands.
     void Completa()
     {
+        PeerUniNFeTeste::PrepararPastas(empresa, pasta.path());
+        SetCfgText(*conexao, Cfg::NFe_pastaSchemas, NotaTeste::PastaSchemas());
         SetCfgBool(*conexao, Cfg::NFCe_ativado, true);
         SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, 0);
         SetCfgInt(*conexao, Cfg::NFe_TipoCertificado, 0);
@@ -93,6 +109,11 @@ TEST_F(PrerequisitosNFCeTest, NadaConfiguradoDaUmaMensagemComTudoQueFalta)
             QStringLiteral("informar o arquivo do certificado digital A1 e a sua senha (Configurações Livres, NFe)"),
             QStringLiteral("informar o CSC, código de segurança do contribuinte (Configurações, NF-e)"),
             QStringLiteral("informar o identificador do CSC, o Id Token (Configurações, NF-e)"),
+            QStringLiteral("informar a pasta \"Enviadas\" do emissor, uma pasta que exista nesta estação "
+                           "(Configurações, NF-e)"),
+            QStringLiteral("informar a pasta \"Retorno\" do emissor, uma pasta que exista nesta estação "
+                           "(Configurações, NF-e)"),
+            QStringLiteral("informar a pasta dos schemas da NF-e (Configurações Livres, NFe)"),
             QStringLiteral("escolher o ambiente: produção ou homologação (Configurações, NF-e)"),
             QStringLiteral("escolher a natureza de operação da NFC-e (Configurações, NF-e)"),
             QStringLiteral("informar o CFOP da NFC-e no cadastro do produto: 1 - RACAO 10KG, 2 - PETISCO"),
@@ -128,6 +149,14 @@ TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
          "escolher a natureza de operação da NFC-e (Configurações, NF-e)"},
         {"produto sem CFOP", [&] { Exec(QStringLiteral("UPDATE produtos SET codCfop = ' ' WHERE idProduto = 3")); },
          "informar o CFOP da NFC-e no cadastro do produto: 3 - COLEIRA"},
+        // "Outros" names its means on the note (xPag, 2 to 60 characters, NT 2020.006).
+        {"forma de pagamento Outros sem descrição",
+         [&] {
+             Exec(QStringLiteral("INSERT INTO tipo_pg (codTipoPg, descricao, tPag) VALUES ('OU', 'X', 99), "
+                                 "('CA', 'CARNE DIGITAL', 99), ('D1', 'D', 1)"));
+         },
+         "dar às formas de pagamento \"[99] Outros\" uma descrição de 2 a 60 caracteres, que vai na nota: OU "
+         "(cadastro das formas de pagamento)"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -142,6 +171,7 @@ TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
         c.desfaz();
         EXPECT_EQ(Pendencias(), QStringList{QString::fromUtf8(c.falta)});
     }
+    Exec(QStringLiteral("DELETE FROM tipo_pg"));
     // An outside program keeps the certificate and the CSC itself: neither is asked of it.
     Completa();
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 3"));
@@ -152,11 +182,16 @@ TEST_F(PrerequisitosNFCeTest, CadaItemInformadoSaiDaListaEAEmpresaCompletaPassa)
     EXPECT_EQ(Pendencias(), QStringList());
 }
 
-// The settings' view: the switch itself, and the active products still lacking the CFOP.
+// The settings' view: the switch itself, and the active products still lacking the CFOP; a
+// service (of a group of kind "S") goes on no NFC-e and is not counted.
 TEST_F(PrerequisitosNFCeTest, SemVendaContaOsProdutosAtivosSemCfop)
 {
     REQUIRE_TEST_DB();
     Completa();
+    Exec(QStringLiteral("INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo) VALUES "
+                        "(2, 'SERVICOS', 'S', '09')"));
+    Exec(QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, codCfop, status) VALUES "
+                        "(5, 2, 'BANHO E TOSA', NULL, 'A')"));
     SetCfgBool(*conexao, Cfg::NFCe_ativado, false);
     EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa),
               (QStringList{QStringLiteral("ligar a opção \"Usar NFC-e\" (Configurações, NF-e)"),
@@ -169,6 +204,57 @@ TEST_F(PrerequisitosNFCeTest, SemVendaContaOsProdutosAtivosSemCfop)
               QStringList{QStringLiteral("informar o CFOP da NFC-e de 1 produto ativo (cadastro do produto)")});
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5405' WHERE idProduto = 2"));
     EXPECT_EQ(PrerequisitosNFCe::Pendencias(*conexao, empresa), QStringList());
+}
+
+// The folders the chosen emitter demands are on the list, every missing one at once and by the
+// caption the settings screen gives it, before the emitter would stop at the first of them with
+// a message of its own; a folder named but absent from this workstation counts as missing.
+TEST_F(PrerequisitosNFCeTest, AsPastasQueOEmissorExigeEntramNaListaDeUmaVez)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        const char *nome;
+        int emissor;
+        std::function<void()> desfaz;
+        QStringList faltam;
+    };
+    const auto linha = [](const char *rotulo) {
+        return QStringLiteral("informar a pasta \"%1\" do emissor, uma pasta que exista nesta estação "
+                              "(Configurações, NF-e)")
+            .arg(QString::fromUtf8(rotulo));
+    };
+    const Caso casos[] = {
+        {"o próprio sem enviadas e retorno",
+         0,
+         [&] {
+             empresa.Enviadas.clear();
+             empresa.Retorno = pasta.filePath(QStringLiteral("nao-existe")) + QLatin1Char('\\');
+         },
+         {linha("Enviadas"), linha("Retorno")}},
+        {"o UniNFe sem pasta nenhuma",
+         1,
+         [&] {
+             for (QString *p :
+                  {&empresa.Enviar, &empresa.Enviadas, &empresa.Recusadas, &empresa.Retorno, &empresa.Aguardando}) {
+                 p->clear();
+             }
+         },
+         {linha("Enviar"), linha("Enviadas"), linha("Recusadas"), linha("Retorno"), linha("Aguardando")}},
+        {"o monitor sem a pasta temporária", 2, [&] { empresa.Aguardando.clear(); }, {linha("XML Temporário")}},
+        {"sem a pasta dos schemas",
+         1,
+         [&] { SetCfgText(*conexao, Cfg::NFe_pastaSchemas, pasta.filePath(QStringLiteral("sem-schemas"))); },
+         {QStringLiteral("informar a pasta dos schemas da NF-e (Configurações Livres, NFe)")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Completa();
+        SetCfgInt(*conexao, Cfg::NFe_EmissorNFe, c.emissor);
+        ASSERT_EQ(Pendencias(), QStringList());
+        c.desfaz();
+        EXPECT_EQ(Pendencias(), c.faltam);
+    }
 }
 
 } // namespace Teste_PrerequisitosNFCe

@@ -1,22 +1,22 @@
 #include "fiscal/ui/UfmdMovimentacaoNFe.h"
 
 #include "core/CodedItems.h"
+#include "core/IFieldBinding.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
 #include "core/UConstantes.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
+#include "core/UFieldBinding.h"
 #include "core/UMensagens.h"
 #include "core/URelogio.h"
+#include "core/UValidadores.h"
 #include "core/ui/DBEditEx.h"
-#include "core/ui/EditEx.h"
 #include "core/ui/DBGridEx.h"
+#include "core/ui/EditEx.h"
 #include "core/ui/TextHelpersWidgets.h"
 #include "core/ui/UlstAuxiliar.h"
-#include "core/UFieldBinding.h"
-#include "core/UValidadores.h"
-#include "core/IFieldBinding.h"
 #include "database/UDM1.h"
 #include "devices/UControleCaixa.h"
 #include "finance/UFinanceiro.h"
@@ -36,14 +36,14 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QPlainTextEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -977,11 +977,16 @@ void TfmdMovimentacaoNFe::buscarPessoa(const QString &digitado)
 {
     TConexao &c = *ZQMestre()->Connection();
     const bool entrada = TipoMovimentoAtual == QLatin1String("E");
+    // A return note is the counterpart's: the customer whose goods come back on an entry, the
+    // supplier the goods go back to on an exit.
+    const bool devolucao = RegrasEditorNota::NotaDeDevolucao(c, BracketCode(cbFinalidade->currentText()).toInt(),
+                                                             BracketCode(cbNatOp->currentText()).toLongLong());
+    const bool fornecedores = RegrasEditorNota::BuscaFornecedores(entrada, devolucao);
     qint64 numero = 0;
     const bool porNumero = RegrasEditorNota::NumeroDigitado(digitado, numero);
     if (porNumero) {
         TDataSet q(&c);
-        q.SetSQL(RegrasEditorNota::SqlPessoaPorId(entrada));
+        q.SetSQL(RegrasEditorNota::SqlPessoaPorId(fornecedores));
         q.SetParam(QStringLiteral("id"), numero);
         q.Open();
         if (!q.IsEmpty()) {
@@ -990,9 +995,9 @@ void TfmdMovimentacaoNFe::buscarPessoa(const QString &digitado)
         }
     }
     TlstAuxiliar busca(this, c);
-    busca.setWindowTitle(entrada ? QStringLiteral("Lista auxiliar de Fornecedores")
-                                 : QStringLiteral("Lista auxiliar de Clientes"));
-    busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlPessoas(entrada));
+    busca.setWindowTitle(fornecedores ? QStringLiteral("Lista auxiliar de Fornecedores")
+                                      : QStringLiteral("Lista auxiliar de Clientes"));
+    busca.zrqAuxiliar->SetSQL(RegrasEditorNota::SqlPessoas(fornecedores));
     busca.SetOcultarCampo(QStringLiteral("codPais"));
     busca.DBMemo->setVisible(false);
     if (porNumero) {
@@ -1285,11 +1290,38 @@ bool TfmdMovimentacaoNFe::conferirItens()
     return true;
 }
 
+bool TfmdMovimentacaoNFe::conferirParcelas()
+{
+    // An own NF-e carries its receivables as its duplicates and payments: they add up to the note
+    // or the note is not saved (a cancelled one keeps none).
+    if (campo("tpNota").toUpper() != QLatin1String("NFE") ||
+        BracketCode(cbDocProprio->currentText()) != QLatin1String("S") ||
+        BracketCode(cbSituacao->currentText()) == QLatin1String("C")) {
+        return true;
+    }
+    if (zqContas->Active() && zqContas->State() != TDataSetState::dsBrowse) {
+        zqContas->Post();
+    }
+    const QString erro = RegrasTotaisNota::ConferirParcelas(
+        *ZQMestre()->Connection(), ZQMestre()->FieldByName(QStringLiteral("idMovimentacao"))->AsInt64(),
+        TipoMovimentoAtual != QLatin1String("E"));
+    if (erro.isEmpty()) {
+        return true;
+    }
+    ShowMessageBox(erro, windowTitle(), MsgFlags::Information);
+    for (int i = 0; i < pgcAbas->count(); ++i) {
+        if (pgcAbas->tabText(i) == QLatin1String("Parcelamento")) {
+            pgcAbas->setCurrentIndex(i);
+        }
+    }
+    return false;
+}
+
 void TfmdMovimentacaoNFe::BtnOkNotaClick()
 {
     Guard("BtnOkClick", [this] {
         TDataSet &m = *ZQMestre();
-        if (!ValidarNota() || !conferirItens()) {
+        if (!ValidarNota() || !conferirItens() || !conferirParcelas()) {
             return;
         }
         if (!Atualizavel(ZQDetalhe()) || !PodeAgir(BtnOk)) {

@@ -113,6 +113,8 @@ private:
     void gravarCombos();
     // The items' CFOP and tank checks of Salvar; false after the message.
     bool conferirItens();
+    // The receivables of an own NF-e against its total on Salvar; false after the message.
+    bool conferirParcelas();
     bool somenteLeitura() const;
     QString campo(const char *nome) const;
     int executar(TlstAuxiliar &busca);

@@ -155,6 +155,13 @@ bool TfchTipoPg::Validar()
                                                                : BracketCode(cbParcelado->currentText()).trimmed();
     q->FieldByName(QStringLiteral("parcelado"))->SetValue(parcelado);
     const int tPag = cbTPag->currentIndex() < 0 ? 1 : BracketCode(cbTPag->currentText()).trimmed().toInt();
+    // "Outros" goes on the NF-e and the NFC-e with the type's description in xPag, 2 to 60
+    // characters (NT 2020.006, field YA02a; without it the authority refuses the note, 441).
+    if (tPag == 99 && Valor(QStringLiteral("descricao")).simplified().size() < 2) {
+        return Recusar(QStringLiteral("A forma de pagamento \"[99] Outros\" leva a sua descrição na NF-e e na NFC-e: "
+                                      "informe uma descrição de pelo menos 2 caracteres."),
+                       edtDescricao);
+    }
     q->FieldByName(QStringLiteral("tPag"))->SetValue(tPag);
     return true;
 }

@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace Teste_UDANFE {
 
@@ -114,7 +116,10 @@ TEST(UDANFE, TheNFCeFormNamesEveryPaymentMeansOfTheTable)
                  {"17", "PIX"},
                  {"18", "Transferência Bancária"},
                  {"19", "Programa de Fidelidade"},
-                 {"20", "PIX Estático"}};
+                 {"20", "PIX Estático"},
+                 {"21", "Crédito em Loja"},
+                 {"22", "Pagamento Eletrônico não Informado"},
+                 {"99", "Outros"}};
     for (const auto &c : cases) {
         TNotaNFe nota = Autorizada(65);
         TNoXML *tPag = nota.InfNFe().Filho(QStringLiteral("pag/detPag/tPag"));
@@ -123,6 +128,53 @@ TEST(UDANFE, TheNFCeFormNamesEveryPaymentMeansOfTheTable)
         const QString texto =
             TextoPDF(GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, false}, TDestinoDANFE::TForma::NFCe80mm));
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.nome))) << c.tPag << "\n" << texto.toStdString();
+    }
+}
+
+// "Outros" is named by the description the note carries for it (xPag).
+TEST(UDANFE, TheNFCeFormNamesOutrosByItsDescription)
+{
+    TNotaNFe nota = Autorizada(65);
+    TNoXML *tPag = nota.InfNFe().Filho(QStringLiteral("pag/detPag/tPag"));
+    ASSERT_NE(tPag, nullptr);
+    tPag->Texto = QStringLiteral("99");
+    nota.InfNFe().Filho(QStringLiteral("pag/detPag"))->Campo(QStringLiteral("xPag"), QStringLiteral("Carnê Digital"));
+    const QString texto =
+        TextoPDF(GerarPDFDANFE(TDocumentoDANFE{&nota, nullptr, false}, TDestinoDANFE::TForma::NFCe80mm));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Carnê Digital"))) << texto.toStdString();
+}
+
+// The approximate taxes the note carries (vTotTrib) are told on the form as the DANFE NFC-e
+// manual gives them, "Tributos Totais Incidentes (Lei Federal 12.741/2012)" with their value, on
+// the page and on the receipt printer's 48 columns; a note without vTotTrib says nothing of them.
+TEST(UDANFE, TheNFCeFormTellsTheApproximateTaxesTheNoteCarries)
+{
+    for (const bool comTributos : {true, false}) {
+        SCOPED_TRACE(comTributos);
+        TNotaNFe nota = Autorizada(65);
+        if (comTributos) {
+            nota.InfNFe()
+                .Filho(QStringLiteral("total/ICMSTot"))
+                ->Campo(QStringLiteral("vTotTrib"), QStringLiteral("61.22"));
+        }
+        const TDocumentoDANFE doc{&nota, nullptr, false};
+        const QString texto = TextoPDF(GerarPDFDANFE(doc, TDestinoDANFE::TForma::NFCe80mm)).simplified();
+        EXPECT_EQ(texto.contains(QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ 61,22")),
+                  comTributos)
+            << texto.toStdString();
+        auto gravacao = std::make_shared<TGravacaoImpressora>();
+        TMiniImpressoraGravadora bobina(gravacao);
+        ImprimirBobinaDANFE(doc, bobina);
+        const QStringList linhas = gravacao->TodosOsTextos();
+        EXPECT_EQ(linhas.join(QLatin1Char(' '))
+                      .simplified()
+                      .contains(QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ 61,22")),
+                  comTributos)
+            << linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas.filter(QStringLiteral("R$ 61,22")).size(), comTributos ? 1 : 0);
+        for (const QString &linha : linhas.filter(QRegularExpression(QStringLiteral("Tributos|12.741|61,22")))) {
+            EXPECT_LE(linha.size(), 48) << linha.toStdString();
+        }
     }
 }
 

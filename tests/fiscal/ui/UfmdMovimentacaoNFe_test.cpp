@@ -10,6 +10,7 @@
 #include "core/UDBUtils.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/DBEditEx.h"
+#include "core/ui/DBGridEx.h"
 #include "core/ui/MainMenuEx.h"
 #include "core/ui/UMenuItemEx.h"
 #include "core/ui/UlstAuxiliar.h"
@@ -35,9 +36,8 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QTableView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +46,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <functional>
 #include <utility>
@@ -265,6 +266,33 @@ protected:
     QString Combo(QWidget *w, const char *nome)
     {
         return w->findChild<QComboBox *>(QLatin1String(nome))->currentText();
+    }
+    // The exits list from the main window's menu, the note's row selected and "Editar": the
+    // editor in front (nullptr after a failure); `lista` is the list.
+    TfmdMovimentacaoNFe *EditarPelaLista(TJanelaPrincipalTeste &principal, qint64 id, TlstMovimentacaoNFe *&lista)
+    {
+        lista = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
+        if (!lista) {
+            ADD_FAILURE() << presenter->lastText().toStdString();
+            return nullptr;
+        }
+        TDataSet &m = *lista->ZQMestre();
+        int linha = -1;
+        for (int i = 0; i < m.RecordCount(); ++i) {
+            if (m.RowValue(i, m.FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
+                linha = i;
+            }
+        }
+        if (linha < 0) {
+            ADD_FAILURE() << "note " << id << " not listed";
+            return nullptr;
+        }
+        lista->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
+        Botao(lista, "BtnEdit")->click();
+        Processar();
+        auto *nota = principal.Tela<TfmdMovimentacaoNFe>();
+        EXPECT_NE(nota, nullptr) << presenter->lastText().toStdString();
+        return nota;
     }
 };
 
@@ -1294,7 +1322,8 @@ TEST_F(FmdMovimentacaoTest, ValidacaoParaNaPrimeiraFalhaComSeuCampo)
          info, "edtChaveNFe"},
         {"chave repetida",
          [this, chave](TfmdMovimentacaoNFe *, TDataSet &) {
-             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', "
+             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, "
+                                    "chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', "
                                     "'NFe', '%1')")
                          .arg(chave));
          },
@@ -1341,8 +1370,10 @@ TEST_F(FmdMovimentacaoTest, ValidacaoParaNaPrimeiraFalhaComSeuCampo)
         {"numero da NF", campo("numNF", QVariant()), "Informe o número da NF.", info, "edtNumNF"},
         {"numero repetido",
          [this](TfmdMovimentacaoNFe *, TDataSet &) {
-             Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, "
-                                    "numNF) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', 'NFE', 123)"));
+             Segunda(
+                 QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, "
+                                "idPessoa, especie, serie, aidf, "
+                                "numNF) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', 'NFE', 123)"));
          },
          "O número da nota fiscal está repetido.", info, "edtNumNF"},
         {"CNPJ da chave", campo("cpfCnpj", "12ABC34501DE35"), "O CNPJ do Remetente não confere com a Chave da NFe.",
@@ -1441,7 +1472,8 @@ TEST_F(FmdMovimentacaoTest, ChaveENumeroRepetidosDeixamAPropriaNotaDeFora)
 {
     REQUIRE_TEST_DB();
     const QString chave = Chave("55");
-    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, numNF, "
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, "
+                           "especie, serie, aidf, numNF, "
                            "chaveNFe) VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', NULL, 123, '%1')")
                 .arg(chave));
     const qint64 propria = Escalar(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao")).toLongLong();
@@ -1451,15 +1483,19 @@ TEST_F(FmdMovimentacaoTest, ChaveENumeroRepetidosDeixamAPropriaNotaDeFora)
     EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
                                                      QStringLiteral("123")));
     // Another movement: an exit with the key, an entry of another person with the number.
-    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, numNF) VALUES "
-                           "(CURDATE(), CURDATE(), 'E', 'E', 'NFe', 15, 'NFe', '1', 123), (CURDATE(), CURDATE(), 'S', 'E', 'NFe', 17, 'NFe', '1', 123)"));
-    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
-                                                     QStringLiteral("123")));
-    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) VALUES (CURDATE(), CURDATE(), 'S', 'E', 'NFe', '%1')")
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, "
+                           "especie, serie, numNF) VALUES "
+                           "(CURDATE(), CURDATE(), 'E', 'E', 'NFe', 15, 'NFe', '1', 123), (CURDATE(), CURDATE(), 'S', "
+                           "'E', 'NFe', 17, 'NFe', '1', 123)"));
+    EXPECT_FALSE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"),
+                                                     QString(), QStringLiteral("123")));
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, chaveNFe) "
+                           "VALUES (CURDATE(), CURDATE(), 'S', 'E', 'NFe', '%1')")
                 .arg(chave));
     EXPECT_TRUE(RegrasValidacaoNota::ChaveRepetida(c, propria, chave));
     // The same entry again, its AIDF empty where the first has none.
-    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, especie, serie, aidf, numNF) "
+    Segunda(QStringLiteral("INSERT INTO movimentacao (dtMovimentacao, dtEmissao, modoMov, stMov, tpNota, idPessoa, "
+                           "especie, serie, aidf, numNF) "
                            "VALUES (CURDATE(), CURDATE(), 'E', 'E', 'NFe', 17, 'NFe', '1', '', 123)"));
     EXPECT_TRUE(RegrasValidacaoNota::NumeroRepetido(c, propria, 17, QStringLiteral("NFe"), QStringLiteral("1"), QString(),
                                                     QStringLiteral("123")));
@@ -2110,21 +2146,9 @@ TEST_F(FmdMovimentacaoTest, TheTotalsAreReadAgainWhenTheEditorComesBackToTheFron
                            "cancelado) VALUES (%1, 1, 120, 1, 18, 18, '5949', 'N')")
                 .arg(id));
     TJanelaPrincipalTeste principal(*janela, area);
-    auto *l = principal.AbrirPeloMenu<TlstMovimentacaoNFe>("SaidanoEstoque1", dm->ZConnection);
-    ASSERT_NE(l, nullptr) << presenter->lastText().toStdString();
-    TDataSet &m = *l->ZQMestre();
-    int linha = -1;
-    for (int i = 0; i < m.RecordCount(); ++i) {
-        if (m.RowValue(i, m.FieldByName(QStringLiteral("idMovimentacao"))).toLongLong() == id) {
-            linha = i;
-        }
-    }
-    ASSERT_GE(linha, 0);
-    l->findChild<QTableView *>(QStringLiteral("cxGrid1"))->selectRow(linha);
-    Botao(l, "BtnEdit")->click();
-    Processar();
-    auto *nota = principal.Tela<TfmdMovimentacaoNFe>();
-    ASSERT_NE(nota, nullptr) << presenter->lastText().toStdString();
+    TlstMovimentacaoNFe *l = nullptr;
+    auto *nota = EditarPelaLista(principal, id, l);
+    ASSERT_NE(nota, nullptr);
     EXPECT_EQ(principal.Ativa(), nota);
     const auto total = [&] { return dm->zqMovimentacao->FieldByName(QStringLiteral("totalBruto"))->AsCurrency(); };
     EXPECT_EQ(total(), Currency(18));
@@ -2146,6 +2170,110 @@ TEST_F(FmdMovimentacaoTest, TheTotalsAreReadAgainWhenTheEditorComesBackToTheFron
     presenter->answers = {MsgResult::Yes};
     Botao(nota, "BtnCancel")->click();
     Processar();
+}
+
+// An own NF-e's duplicates and payments are its receivables: "Gerar Parcelas" makes 3 x 55,80 of
+// a note of 167,40, an item of 48,24 is then added through the item editor, and "Salvar" refuses in
+// words before anything is stored (the builder would otherwise send 3 x 71,88 the shop never
+// bills); the instalments made again pass, and an instalment then edited in the grid is refused
+// the same way. The note is opened from the exit list of the main window.
+TEST_F(FmdMovimentacaoTest, ParcelasQueNaoSomamANotaNaoSaoSalvas)
+{
+    REQUIRE_TEST_DB();
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    const qint64 id = Nota("S");
+    Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
+                           "cstICMS, cancelado) VALUES (%1, 1, 120, 1, 167.40, 167.40, '5101', '102', 'N')")
+                .arg(id));
+    Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
+    Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+    TJanelaPrincipalTeste principal(*janela, area);
+    TlstMovimentacaoNFe *l = nullptr;
+    auto *nota = EditarPelaLista(principal, id, l);
+    ASSERT_NE(nota, nullptr);
+    // The table of screens put the program's own stock dialogs in place: the product is chosen by key again.
+    {
+        auto d = std::make_unique<MovimentoTeste::DialogosPorChave>();
+        dialogos = d.get();
+        SetEstoqueDialogos(std::move(d));
+    }
+    const auto gerar = [&] {
+        Opcoes(nota);
+        Escolher(nota->cbEntrada, QStringLiteral("NÃO"));
+        nota->edtQtdeParcelas->setValue(3);
+        Escolher(nota->cbCaixa, QStringLiteral("[1]"));
+        Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
+        Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        nota->btnGerarPercelas->click();
+        Processar();
+    };
+    const auto valores = [&] {
+        QStringList r;
+        for (const QString &p : Parcelas(nota)) {
+            r << p.section(QLatin1Char('|'), 2, 2);
+        }
+        return r;
+    };
+    gerar();
+    ASSERT_EQ(valores(), (QStringList{"55.80", "55.80", "55.80"})) << presenter->lastText().toStdString();
+
+    // A second item through the item editor; the editor in front again reads its totals.
+    TfchMovimentacaoNFe *item = Adicionar(nota, 120);
+    ASSERT_NE(item, nullptr) << presenter->lastText().toStdString();
+    TDataSet &i = *dm->zqItens;
+    i.FieldByName(QStringLiteral("qtde"))->SetValue(1);
+    i.FieldByName(QStringLiteral("valUn"))->SetValue(QStringLiteral("48.24"));
+    i.FieldByName(QStringLiteral("subTotal"))->SetValue(QStringLiteral("48.24"));
+    ZerarImpostos(i);
+    if (item->cbCST_IPI->currentIndex() < 0) {
+        item->cbCST_IPI->setCurrentIndex(0);
+    }
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::No};
+    Botao(item, "BtnOk")->click();
+    Processar();
+    ASSERT_EQ(MDI.FormCriado<TfchMovimentacaoNFe>(), nullptr) << presenter->lastText().toStdString();
+    // The item waits with the note's other pending work on the editor's connection.
+    principal.Ativar(nota);
+    EXPECT_EQ(dm->zqMovimentacao->FieldByName(QStringLiteral("totalLiquido"))->AsCurrency().toFixed(2), "215.64");
+
+    const auto salvar = [&] {
+        presenter->shown.clear();
+        presenter->answers = {MsgResult::Yes};
+        Botao(nota, "BtnOk")->click();
+        Processar();
+        return presenter->shown.isEmpty() ? QString() : presenter->shown.first().text;
+    };
+    EXPECT_EQ(salvar(), QStringLiteral("As parcelas somam R$ 167,40 e a NF-e R$ 215,64; gere as parcelas novamente."));
+    ASSERT_EQ(principal.Tela<TfmdMovimentacaoNFe>(), nota) << "the editor stays open";
+    EXPECT_EQ(nota->pgcAbas->tabText(nota->pgcAbas->currentIndex()), QStringLiteral("Parcelamento"));
+
+    // Made again on the note's total they are the note's: 71,88 each.
+    gerar();
+    ASSERT_EQ(valores(), (QStringList{"71.88", "71.88", "71.88"})) << presenter->lastText().toStdString();
+    // An instalment edited in the grid no longer adds up either.
+    QAbstractItemModel *grade = nota->grdParcelas->model();
+    int coluna = -1;
+    for (int c = 0; c < grade->columnCount(); ++c) {
+        if (grade->headerData(c, Qt::Horizontal).toString() == QLatin1String("Valor")) {
+            coluna = c;
+        }
+    }
+    ASSERT_GE(coluna, 0);
+    ASSERT_TRUE(grade->setData(grade->index(0, coluna), QStringLiteral("70.00"), Qt::EditRole));
+    EXPECT_EQ(salvar(), QStringLiteral("As parcelas somam R$ 213,76 e a NF-e R$ 215,64; gere as parcelas novamente."));
+    ASSERT_EQ(principal.Tela<TfmdMovimentacaoNFe>(), nota);
+    ASSERT_TRUE(grade->setData(grade->index(0, coluna), QStringLiteral("71.88"), Qt::EditRole));
+    EXPECT_EQ(salvar(), QString());
+    EXPECT_EQ(principal.Tela<TfmdMovimentacaoNFe>(), nullptr) << "saved and closed";
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT valor FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1 ORDER BY "
+                                    "parcela")
+                         .arg(id)),
+              (QStringList{"71.88", "71.88", "71.88"}));
+    Segunda(QStringLiteral("DELETE FROM contas WHERE tpOrigem = 'MOV' AND idOrigem = %1").arg(id));
 }
 
 } // namespace Teste_UfmdMovimentacaoNFe

@@ -216,10 +216,15 @@ TEST_F(TipoPgTest, ChecksInOrderAndADuplicateCodeRefusedByTheIndex)
         QString descricao;
         QString mensagem;
         const char *foco;
+        int tPag = 0; // item of "Pag. NFCe/CFe"
     };
     const Case cases[] = {
         {"no code", QString(), QStringLiteral("x"), QStringLiteral("Informe o Cód. Pgto."), "edtCodTipoPg"},
         {"no description", QStringLiteral("XX"), QString(), QStringLiteral("Informe a Descrição."), "edtDescricao"},
+        // "Outros" names its means on the notes (xPag, 2 to 60 characters, NT 2020.006).
+        {"Outros with a description of one letter", QStringLiteral("OU"), QStringLiteral("x"),
+         QStringLiteral("A forma de pagamento \"[99] Outros\" leva a sua descrição na NF-e e na NFC-e"), "edtDescricao",
+         17},
         {"a code in use", QStringLiteral("di"), QStringLiteral("outro"),
          QStringLiteral("Já existe um registro com esse código."), nullptr},
     };
@@ -236,6 +241,7 @@ TEST_F(TipoPgTest, ChecksInOrderAndADuplicateCodeRefusedByTheIndex)
         if (!c.descricao.isEmpty()) {
             Digita(f, "edtDescricao", c.descricao);
         }
+        f->cbTPag->setCurrentIndex(c.tPag);
         presenter->shown.clear();
         presenter->answers = {MsgResult::No};
         Clica(f, "BtnOk");

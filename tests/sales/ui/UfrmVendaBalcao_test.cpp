@@ -1291,9 +1291,14 @@ TEST_F(FechamentoVendaBalcaoTest, AFirstNFCeListsEverythingStillMissingInOneMess
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM vendas WHERE status = 'F'"), 0);
     EXPECT_EQ(f->ItensVenda()->rowCount(), 1);
 
-    // Everything set (the outside program chosen): the close goes on to the emitter.
+    // Everything set (the outside program chosen, its folders, the schemas that come with the
+    // program): the close goes on to the emitter.
     Empresa.Ambiente = 2;
     SetCfgInt(*dm->ZConnection, Cfg::NFe_EmissorNFe, 1, true);
+    QTemporaryDir pastas;
+    ASSERT_TRUE(pastas.isValid());
+    PeerUniNFeTeste::PrepararPastas(Empresa, pastas.path());
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QStringLiteral(KELMORA_SCHEMAS_NFE_DIR), true);
     Exec(QStringLiteral("UPDATE produtos SET codCfop = '5102' WHERE idProduto = 789"));
     Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
                         "(1, 'VENDA DE MERCADORIA', 'S', 'N', 'N')"));
@@ -1304,6 +1309,7 @@ TEST_F(FechamentoVendaBalcaoTest, AFirstNFCeListsEverythingStillMissingInOneMess
     EXPECT_TRUE(Textos().filter(QStringLiteral("Para emitir a NFC-e")).isEmpty())
         << Textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(emissores, 1);
+    SetCfgText(*dm->ZConnection, Cfg::NFe_pastaSchemas, QString(), true);
     Empresa = empresa;
     Config(Cfg::NFCe_ativado, false);
 }
