@@ -1565,184 +1565,6 @@ TEST_F(NFCePropriaTest, AnNFCeThatCannotReachTheAuthorityLeavesAPendingSaleFinis
               0);
 }
 
-// The same sale with the off-line contingency accepted: the note is issued again with tpEmis 9
-// and the same number, signed with the off-line QR code, the stock moves and the DANFE NFC-e says
-// it was issued in contingency. Checked from the published rules: the official schema, the MOC's
-// dhCont and xJust (15 to 256 characters), and the off-line QR code of the DANFE NFC-e and QR code
-// manual (QR code version 2): key|2|tpAmb|day of dhEmi|vNF|DigestValue in hexadecimal|token
-// without leading zeros|SHA-1 in hexadecimal of those parameters followed by the CSC. Once the
-// authority answers, the stock-exit screen's emission, or the counter's next authorised sale,
-// asks by key and sends the very bytes, authorised once with that key; a second workstation then
-// sends nothing. A shop that declared the contingency in the settings ("[9]") gets it at once,
-// with its reason, and nothing is tried first.
-TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheNoteGoesOnceLater)
-{
-    REQUIRE_TEST_DB();
-    struct Case
-    {
-        const char *nome;
-        bool proximaVenda;
-        const char *motivo; // the contingency declared in the settings with this reason: nothing is tried first
-    };
-    const Case cases[] = {{"Saída no Estoque", false, nullptr},
-                          {"próxima venda autorizada", true, nullptr},
-                          {"contingência nas configurações", false, "Internet da loja fora do ar desde cedo"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.nome);
-        TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impSpooler));
-        QStringList danfes;
-        SetImpressaoPaginasDANFE([&danfes](const TDocumentoDANFE &doc, const TDestinoDANFE &destino) {
-            danfes << UfrmVendaBalcaoTeste_TextoPDF(GerarPDFDANFE(doc, destino.Forma));
-        });
-        if (&c != &cases[0]) {
-            sefaz = std::make_unique<SefazTeste::Sefaz>();
-            GravarTabela(c.motivo != nullptr);
-        }
-        if (c.motivo) {
-            Config(Cfg::InfoGeral_tpEmissao, "9");
-            SetCfgText(*dm->ZConnection, Cfg::InfoGeral_motivoContingencia, QString::fromUtf8(c.motivo), true);
-        }
-        const int estoqueAntes = Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789");
-        TfrmVendaBalcao *f = Abrir();
-        ASSERT_NE(f, nullptr);
-        Entrar(f->edtLancamento, QStringLiteral("2*789"));
-        ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
-        presenter->shown.clear();
-        // "Deseja pagar?", "Deseja Imprimir o comprovante?", the contingency: yes.
-        presenter->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
-        f->FinalizarVenda();
-        Config(Cfg::InfoGeral_tpEmissao, "1");
-        SetImpressaoPaginasDANFE({});
-        TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
-
-        const qint64 idMov =
-            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao WHERE "
-                                                      "tpNota = 'NFCe'"))
-                .toLongLong();
-        ASSERT_GT(idMov, 0);
-        const QString textos = Textos().join(QLatin1Char('|'));
-        EXPECT_EQ(textos.contains(QStringLiteral("Deseja emitir a NFC-e em contingência off-line?")), !c.motivo)
-            << textos.toStdString();
-        EXPECT_EQ(sefaz->servidor.Pedidos().size(), 0) << "nothing left the shop";
-        const QString chave =
-            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1 AND "
-                                                      "stMov = 'E' AND tpEmissao = '9'")
-                                           .arg(idMov))
-                .toString();
-        ASSERT_EQ(chave.size(), 44) << "in effect, in contingency: " << textos.toStdString();
-        EXPECT_EQ(chave.at(34), QLatin1Char('9')) << "the key's emission type";
-        EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"),
-                  estoqueAntes - 2);
-        EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
-        f->Fechar();
-        Processar();
-
-        // The bytes kept before the sale went on, as the authority will get them.
-        const QByteArray xml =
-            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT xml FROM nfe_envios WHERE chaveNFe = '%1'").arg(chave))
-                .toByteArray();
-        ASSERT_FALSE(xml.isEmpty());
-        QStringList erros;
-        EXPECT_TRUE(
-            TValidadorSchemaNFe::Validar(xml, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
-            << erros.join(QLatin1Char(' ')).toStdString();
-        const auto campo = [&xml](const char *tag) {
-            const QRegularExpression re(
-                QStringLiteral("<%1>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</%1>").arg(QLatin1String(tag)),
-                QRegularExpression::DotMatchesEverythingOption);
-            return re.match(QString::fromUtf8(xml)).captured(1);
-        };
-        EXPECT_TRUE(xml.contains("Id=\"NFe" + chave.toLatin1() + "\""));
-        EXPECT_EQ(campo("tpEmis"), QStringLiteral("9"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[-+]\\d\\d:\\d\\d$"))
-                        .match(campo("dhCont"))
-                        .hasMatch())
-            << campo("dhCont").toStdString();
-        EXPECT_LE(QDateTime::fromString(campo("dhCont"), Qt::ISODate),
-                  QDateTime::fromString(campo("dhEmi"), Qt::ISODate))
-            << "the contingency entered before the note is issued";
-        const QString xJust = campo("xJust");
-        if (c.motivo) {
-            EXPECT_EQ(xJust, QString::fromUtf8(c.motivo));
-        }
-        EXPECT_GE(xJust.size(), 15) << xJust.toStdString();
-        EXPECT_LE(xJust.size(), 256);
-        const QString qr = campo("qrCode");
-        const qsizetype p = qr.indexOf(QStringLiteral("?p="));
-        ASSERT_GT(p, 0) << qr.toStdString();
-        const QStringList partes = qr.mid(p + 3).split(QLatin1Char('|'));
-        ASSERT_EQ(partes.size(), 8) << qr.toStdString();
-        EXPECT_EQ(partes[0], chave);
-        EXPECT_EQ(partes[1], QStringLiteral("2"));
-        EXPECT_EQ(partes[2], campo("tpAmb"));
-        EXPECT_EQ(partes[3], campo("dhEmi").mid(8, 2));
-        EXPECT_EQ(partes[4], campo("vNF"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(partes[4]).hasMatch());
-        EXPECT_EQ(partes[5].toLower(), QString::fromLatin1(campo("DigestValue").toLatin1().toHex()));
-        EXPECT_EQ(partes[6], QStringLiteral("1")) << "token 000001 without its leading zeros";
-        const QString semHash = QStringList(partes.mid(0, 7)).join(QLatin1Char('|'));
-        EXPECT_EQ(partes[7].toUpper(), QString::fromLatin1(QCryptographicHash::hash((semHash + Empresa.CSC).toUtf8(),
-                                                                                    QCryptographicHash::Sha1)
-                                                               .toHex()
-                                                               .toUpper()));
-        // The DANFE NFC-e printed for the customer says what it is.
-        ASSERT_EQ(danfes.size(), 1);
-        EXPECT_TRUE(danfes[0].contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << danfes[0].toStdString();
-        EXPECT_TRUE(danfes[0].contains(QStringLiteral("Pendente de autorização"))) << danfes[0].toStdString();
-        EXPECT_FALSE(danfes[0].contains(QStringLiteral("Protocolo de autorização")));
-
-        // The authority answers: the note goes from the stock-exit screen's emission of the movement,
-        // or after the counter's next sale authorised.
-        GravarTabela(true);
-        int vendida = 2;
-        if (c.proximaVenda) {
-            f = Abrir();
-            ASSERT_NE(f, nullptr);
-            Entrar(f->edtLancamento, QStringLiteral("1*789"));
-            ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
-            presenter->answers = {MsgResult::Yes, MsgResult::Yes};
-            f->FinalizarVenda();
-            f->Fechar();
-            Processar();
-            vendida = 3;
-        } else {
-            EmissaoNota::TAmbiente ambiente;
-            ambiente.Titulo = QStringLiteral("Saída no Estoque");
-            const EmissaoNota::TResultado r = EmissaoNota::Emitir(*dm->ZConnection, idMov, ambiente);
-            EXPECT_EQ(r.Fim, EmissaoNota::TFim::Autorizada) << Textos().join(QLatin1Char('|')).toStdString();
-        }
-        QList<ServidorSefazTeste::Pedido> envios;
-        for (const ServidorSefazTeste::Pedido &p : sefaz->Pedidos("nfeAutorizacaoLote")) {
-            if (p.Mensagem.contains("Id=\"NFe" + chave.toLatin1() + "\"")) {
-                envios << p;
-            }
-        }
-        ASSERT_EQ(envios.size(), 1) << Textos().join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(envios[0].Mensagem.contains(campo("DigestValue").toLatin1())) << "the very bytes kept";
-        EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), c.proximaVenda ? 2 : 1);
-        EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 1) << "asked by key before it was sent";
-        EXPECT_EQ(sefaz->Autorizacoes(), c.proximaVenda ? 2 : 1);
-        EXPECT_EQ(sefaz->Problemas(), QStringList());
-        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM nfe_envios").toUtf8().constData()), 0);
-        EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"),
-                  estoqueAntes - vendida)
-            << "each sale moved the stock once";
-
-        // Another workstation's retry finds nothing to send.
-        TConexao outra;
-        ConfigureTestConexao(outra, dm->ZConnection->Db().databaseName());
-        ASSERT_NO_THROW(outra.Connect());
-        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, outra, toEmissao);
-        ASSERT_NE(e, nullptr);
-        const ContingenciaNFCe::TTransmissao t =
-            ContingenciaNFCe::Transmitir(*e, outra, [&outra] { TUnidadeTrabalho(outra).Confirmar(); });
-        EXPECT_EQ(t.Autorizadas, 0);
-        EXPECT_EQ(t.Pendentes, 0);
-        EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), c.proximaVenda ? 2 : 1);
-        EXPECT_EQ(sefaz->Autorizacoes(), c.proximaVenda ? 2 : 1);
-    }
-}
-
 namespace {
 
 // The texts of the elements at `caminhos` (element names joined by "/", below the NFe) of the
@@ -1970,6 +1792,184 @@ TEST_F(NFCePropriaTest, ALongNameAndNumberGoWholeFromTheCounterToTheNotesAndTheE
     EXPECT_EQ(participante[6], QStringLiteral("52998224725"));
     EXPECT_EQ(participante[10], rua);
     EXPECT_EQ(participante[11], numero);
+}
+
+// The same sale with the off-line contingency accepted: the note is issued again with tpEmis 9
+// and the same number, signed with the off-line QR code, the stock moves and the DANFE NFC-e says
+// it was issued in contingency. Checked from the published rules: the official schema, the MOC's
+// dhCont and xJust (15 to 256 characters), and the off-line QR code of the DANFE NFC-e and QR code
+// manual (QR code version 2): key|2|tpAmb|day of dhEmi|vNF|DigestValue in hexadecimal|token
+// without leading zeros|SHA-1 in hexadecimal of those parameters followed by the CSC. Once the
+// authority answers, the stock-exit screen's emission, or the counter's next authorised sale,
+// asks by key and sends the very bytes, authorised once with that key; a second workstation then
+// sends nothing. A shop that declared the contingency in the settings ("[9]") gets it at once,
+// with its reason, and nothing is tried first.
+TEST_F(NFCePropriaTest, AnUnreachableAuthorityOffersTheOfflineContingencyAndTheNoteGoesOnceLater)
+{
+    REQUIRE_TEST_DB();
+    struct Case
+    {
+        const char *nome;
+        bool proximaVenda;
+        const char *motivo; // the contingency declared in the settings with this reason: nothing is tried first
+    };
+    const Case cases[] = {{"Saída no Estoque", false, nullptr},
+                          {"próxima venda autorizada", true, nullptr},
+                          {"contingência nas configurações", false, "Internet da loja fora do ar desde cedo"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nome);
+        TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impSpooler));
+        QStringList danfes;
+        SetImpressaoPaginasDANFE([&danfes](const TDocumentoDANFE &doc, const TDestinoDANFE &destino) {
+            danfes << UfrmVendaBalcaoTeste_TextoPDF(GerarPDFDANFE(doc, destino.Forma));
+        });
+        if (&c != &cases[0]) {
+            sefaz = std::make_unique<SefazTeste::Sefaz>();
+            GravarTabela(c.motivo != nullptr);
+        }
+        if (c.motivo) {
+            Config(Cfg::InfoGeral_tpEmissao, "9");
+            SetCfgText(*dm->ZConnection, Cfg::InfoGeral_motivoContingencia, QString::fromUtf8(c.motivo), true);
+        }
+        const int estoqueAntes = Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789");
+        TfrmVendaBalcao *f = Abrir();
+        ASSERT_NE(f, nullptr);
+        Entrar(f->edtLancamento, QStringLiteral("2*789"));
+        ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+        presenter->shown.clear();
+        // "Deseja pagar?", "Deseja Imprimir o comprovante?", the contingency: yes.
+        presenter->answers = {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes};
+        f->FinalizarVenda();
+        Config(Cfg::InfoGeral_tpEmissao, "1");
+        SetImpressaoPaginasDANFE({});
+        TConfigIni::GetInstance()->MiniImpressora()->SetFabricante(int(TImpressoras::impNenhuma));
+
+        const qint64 idMov =
+            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao WHERE "
+                                                      "tpNota = 'NFCe'"))
+                .toLongLong();
+        ASSERT_GT(idMov, 0);
+        const QString textos = Textos().join(QLatin1Char('|'));
+        EXPECT_EQ(textos.contains(QStringLiteral("Deseja emitir a NFC-e em contingência off-line?")), !c.motivo)
+            << textos.toStdString();
+        EXPECT_EQ(sefaz->servidor.Pedidos().size(), 0) << "nothing left the shop";
+        const QString chave =
+            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT chaveNFe FROM movimentacao WHERE idMovimentacao = %1 AND "
+                                                      "stMov = 'E' AND tpEmissao = '9'")
+                                           .arg(idMov))
+                .toString();
+        ASSERT_EQ(chave.size(), 44) << "in effect, in contingency: " << textos.toStdString();
+        EXPECT_EQ(chave.at(34), QLatin1Char('9')) << "the key's emission type";
+        EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"),
+                  estoqueAntes - 2);
+        EXPECT_EQ(f->ItensVenda()->rowCount(), 0);
+        f->Fechar();
+        Processar();
+
+        // The bytes kept before the sale went on, as the authority will get them.
+        const QByteArray xml =
+            UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT xml FROM nfe_envios WHERE chaveNFe = '%1'").arg(chave))
+                .toByteArray();
+        ASSERT_FALSE(xml.isEmpty());
+        QStringList erros;
+        EXPECT_TRUE(
+            TValidadorSchemaNFe::Validar(xml, NotaTeste::PastaSchemas(), QStringLiteral("nfe_v4.00.xsd"), erros))
+            << erros.join(QLatin1Char(' ')).toStdString();
+        const auto campo = [&xml](const char *tag) {
+            const QRegularExpression re(
+                QStringLiteral("<%1>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</%1>").arg(QLatin1String(tag)),
+                QRegularExpression::DotMatchesEverythingOption);
+            return re.match(QString::fromUtf8(xml)).captured(1);
+        };
+        EXPECT_TRUE(xml.contains("Id=\"NFe" + chave.toLatin1() + "\""));
+        EXPECT_EQ(campo("tpEmis"), QStringLiteral("9"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[-+]\\d\\d:\\d\\d$"))
+                        .match(campo("dhCont"))
+                        .hasMatch())
+            << campo("dhCont").toStdString();
+        EXPECT_LE(QDateTime::fromString(campo("dhCont"), Qt::ISODate),
+                  QDateTime::fromString(campo("dhEmi"), Qt::ISODate))
+            << "the contingency entered before the note is issued";
+        const QString xJust = campo("xJust");
+        if (c.motivo) {
+            EXPECT_EQ(xJust, QString::fromUtf8(c.motivo));
+        }
+        EXPECT_GE(xJust.size(), 15) << xJust.toStdString();
+        EXPECT_LE(xJust.size(), 256);
+        const QString qr = campo("qrCode");
+        const qsizetype p = qr.indexOf(QStringLiteral("?p="));
+        ASSERT_GT(p, 0) << qr.toStdString();
+        const QStringList partes = qr.mid(p + 3).split(QLatin1Char('|'));
+        ASSERT_EQ(partes.size(), 8) << qr.toStdString();
+        EXPECT_EQ(partes[0], chave);
+        EXPECT_EQ(partes[1], QStringLiteral("2"));
+        EXPECT_EQ(partes[2], campo("tpAmb"));
+        EXPECT_EQ(partes[3], campo("dhEmi").mid(8, 2));
+        EXPECT_EQ(partes[4], campo("vNF"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(partes[4]).hasMatch());
+        EXPECT_EQ(partes[5].toLower(), QString::fromLatin1(campo("DigestValue").toLatin1().toHex()));
+        EXPECT_EQ(partes[6], QStringLiteral("1")) << "token 000001 without its leading zeros";
+        const QString semHash = QStringList(partes.mid(0, 7)).join(QLatin1Char('|'));
+        EXPECT_EQ(partes[7].toUpper(), QString::fromLatin1(QCryptographicHash::hash((semHash + Empresa.CSC).toUtf8(),
+                                                                                    QCryptographicHash::Sha1)
+                                                               .toHex()
+                                                               .toUpper()));
+        // The DANFE NFC-e printed for the customer says what it is.
+        ASSERT_EQ(danfes.size(), 1);
+        EXPECT_TRUE(danfes[0].contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << danfes[0].toStdString();
+        EXPECT_TRUE(danfes[0].contains(QStringLiteral("Pendente de autorização"))) << danfes[0].toStdString();
+        EXPECT_FALSE(danfes[0].contains(QStringLiteral("Protocolo de autorização")));
+
+        // The authority answers: the note goes from the stock-exit screen's emission of the movement,
+        // or after the counter's next sale authorised.
+        GravarTabela(true);
+        int vendida = 2;
+        if (c.proximaVenda) {
+            f = Abrir();
+            ASSERT_NE(f, nullptr);
+            Entrar(f->edtLancamento, QStringLiteral("1*789"));
+            ASSERT_EQ(f->ItensVenda()->rowCount(), 1);
+            presenter->answers = {MsgResult::Yes, MsgResult::Yes};
+            f->FinalizarVenda();
+            f->Fechar();
+            Processar();
+            vendida = 3;
+        } else {
+            EmissaoNota::TAmbiente ambiente;
+            ambiente.Titulo = QStringLiteral("Saída no Estoque");
+            const EmissaoNota::TResultado r = EmissaoNota::Emitir(*dm->ZConnection, idMov, ambiente);
+            EXPECT_EQ(r.Fim, EmissaoNota::TFim::Autorizada) << Textos().join(QLatin1Char('|')).toStdString();
+        }
+        QList<ServidorSefazTeste::Pedido> envios;
+        for (const ServidorSefazTeste::Pedido &p : sefaz->Pedidos("nfeAutorizacaoLote")) {
+            if (p.Mensagem.contains("Id=\"NFe" + chave.toLatin1() + "\"")) {
+                envios << p;
+            }
+        }
+        ASSERT_EQ(envios.size(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(envios[0].Mensagem.contains(campo("DigestValue").toLatin1())) << "the very bytes kept";
+        EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), c.proximaVenda ? 2 : 1);
+        EXPECT_EQ(sefaz->Pedidos("nfeConsultaNF").size(), 1) << "asked by key before it was sent";
+        EXPECT_EQ(sefaz->Autorizacoes(), c.proximaVenda ? 2 : 1);
+        EXPECT_EQ(sefaz->Problemas(), QStringList());
+        EXPECT_EQ(Contar(QStringLiteral("SELECT COUNT(*) FROM nfe_envios").toUtf8().constData()), 0);
+        EXPECT_EQ(Contar("SELECT CAST(estoque AS SIGNED) FROM produtos_estoque WHERE idProduto = 789"),
+                  estoqueAntes - vendida)
+            << "each sale moved the stock once";
+
+        // Another workstation's retry finds nothing to send.
+        TConexao outra;
+        ConfigureTestConexao(outra, dm->ZConnection->Db().databaseName());
+        ASSERT_NO_THROW(outra.Connect());
+        TEmissorNFe *e = TEmissorNFeFactory::GetEmissorNFe(toNFCe, outra, toEmissao);
+        ASSERT_NE(e, nullptr);
+        const ContingenciaNFCe::TTransmissao t =
+            ContingenciaNFCe::Transmitir(*e, outra, [&outra] { TUnidadeTrabalho(outra).Confirmar(); });
+        EXPECT_EQ(t.Autorizadas, 0);
+        EXPECT_EQ(t.Pendentes, 0);
+        EXPECT_EQ(sefaz->Pedidos("nfeAutorizacaoLote").size(), c.proximaVenda ? 2 : 1);
+        EXPECT_EQ(sefaz->Autorizacoes(), c.proximaVenda ? 2 : 1);
+    }
 }
 
 // ---- The cash-functions and card menus.
