@@ -31,7 +31,7 @@ public:
     TIntegerField IdSinalVital{this, QStringLiteral("idSinalVital"), QString(), TKeyField::Normal, 0};
     TIntegerField IdResponsavel{this, QStringLiteral("idResponsavel"), QString(), TKeyField::Normal, 0};
     TStringField Responsavel{
-        this, QStringLiteral("responsavel"), QStringLiteral("Responsavel"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("responsavel"), QStringLiteral("Responsavel"), TKeyField::ForeignField, QString(), 60};
     TDateTimeField DataHora{this, QStringLiteral("dataHora"), QStringLiteral("Data Hora"), TKeyField::Normal,
                             QDateTime()};
     TEnumField<TNivelDor> NivelDor{this,

@@ -33,7 +33,7 @@ public:
     TIntegerField IdAmostra{this, QStringLiteral("idAmostra"), QString(), TKeyField::Normal, 0};
     TIntegerField IdAnalisador{this, QStringLiteral("idAnalisador"), QString(), TKeyField::Normal, 0};
     TStringField Analisador{
-        this, QStringLiteral("analisador"), QStringLiteral("Analisador"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("analisador"), QStringLiteral("Analisador"), TKeyField::ForeignField, QString(), 60};
     TCurrencyField PComissaoAnalisador{
         this, QStringLiteral("pComissaoAnalisador"), QString(), TKeyField::Normal, Currency(), 3};
     TInt64Field IdProduto{this, QStringLiteral("idProduto"), QString(), TKeyField::Normal, 0};
@@ -41,7 +41,7 @@ public:
     // The requester is kept in the item's seller column.
     TIntegerField IdSolicitante{this, QStringLiteral("idVendedor"), QString(), TKeyField::Normal, 0};
     TStringField Solicitante{
-        this, QStringLiteral("solicitante"), QStringLiteral("Responsável"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("solicitante"), QStringLiteral("Responsável"), TKeyField::ForeignField, QString(), 60};
     TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::Normal, 0};
     TStringField Pet{this, QStringLiteral("pet"), QStringLiteral("Pet"), TKeyField::ForeignField, QString(), 50};
     TEnumField<TStatus> Status{

@@ -41,9 +41,9 @@ public:
     // The person who gives the dose, stored in the item's seller column.
     TIntegerField idResponsavel{this, QStringLiteral("idVendedor"), QString(), TKeyField::Normal, 0};
     TStringField Responsavel{
-        this, QStringLiteral("responsavel"), QStringLiteral("Responsável"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("responsavel"), QStringLiteral("Responsável"), TKeyField::ForeignField, QString(), 60};
     TIntegerField IdCliente{this, QStringLiteral("idCliente"), QString(), TKeyField::ForeignField, 0};
-    TStringField Cliente{this, QStringLiteral("cliente"), QString(), TKeyField::ForeignField, QString(), 50};
+    TStringField Cliente{this, QStringLiteral("cliente"), QString(), TKeyField::ForeignField, QString(), 60};
     TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::Normal, 0};
     TStringField Pet{this, QStringLiteral("pet"), QString(), TKeyField::ForeignField, QString(), 50};
     TDateTimeField DataHora{this, QStringLiteral("dataHora"), QStringLiteral("Data Hora"), TKeyField::Normal,

@@ -32,10 +32,10 @@ public:
     // The veterinarian is stored as the item's seller.
     TIntegerField IdVeterinario{this, QStringLiteral("idVendedor"), QString(), TKeyField::Normal, 0};
     TStringField Veterinario{
-        this, QStringLiteral("veterinario"), QStringLiteral("Veterinario"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("veterinario"), QStringLiteral("Veterinario"), TKeyField::ForeignField, QString(), 60};
     TIntegerField IdCliente{this, QStringLiteral("idCliente"), QString(), TKeyField::ForeignField, 0};
     TStringField Cliente{this, QStringLiteral("cliente"), QStringLiteral("Cliente"), TKeyField::ForeignField, QString(),
-                         50};
+                         60};
     TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::Normal, 0};
     TStringField Pet{this, QStringLiteral("pet"), QStringLiteral("Pet"), TKeyField::ForeignField, QString(), 50};
     TIntegerField IdSinalVital{this, QStringLiteral("idSinalVital"), QString(), TKeyField::Normal, 0};

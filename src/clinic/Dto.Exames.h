@@ -25,7 +25,7 @@ public:
     TStringField Nome{this, QStringLiteral("nome"), QStringLiteral("Nome"), TKeyField::Normal, QString(), 50};
     TIntegerField IdAnalisador{this, QStringLiteral("idAnalisador"), QString(), TKeyField::Normal, 0};
     TStringField Analisador{
-        this, QStringLiteral("analisador"), QStringLiteral("Analisador"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("analisador"), QStringLiteral("Analisador"), TKeyField::ForeignField, QString(), 60};
     TCurrencyField Comissao{this, QStringLiteral("comissao"), QString(), TKeyField::ForeignField, Currency(), 2};
     TIntegerField IdgrupoProduto{this, QStringLiteral("idgrupoProduto"), QString(), TKeyField::Normal, 0};
     TStringField NomeGrupoProduto{

@@ -35,8 +35,8 @@ public:
     TInt64Field IdProduto{this, QStringLiteral("idProduto"), QString(), TKeyField::Normal, 0};
     TStringField Nome{this, QStringLiteral("nome"), QStringLiteral("Nome"), TKeyField::Normal, QString(), 50};
     TIntegerField IdCliente{this, QStringLiteral("idCliente"), QString(), TKeyField::ForeignField, 0};
-    TStringField Cliente{
-        this, QStringLiteral("cliente"), QStringLiteral("Cliente"), TKeyField::ForeignField, QString(), 50};
+    TStringField Cliente{this, QStringLiteral("cliente"), QStringLiteral("Cliente"), TKeyField::ForeignField, QString(),
+                         60};
     TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::Normal, 0};
     TStringField Pet{this, QStringLiteral("pet"), QStringLiteral("Pet"), TKeyField::ForeignField, QString(), 50};
     TEnumField<TStatus> Status{

@@ -47,7 +47,7 @@ public:
     TInt64Field IdVendaItem{this, QStringLiteral("idVendaItem"), QString(), TKeyField::Normal, 0};
     TIntegerField IdPrescritor{this, QStringLiteral("idPrescritor"), QString(), TKeyField::Normal, 0};
     TStringField Prescritor{
-        this, QStringLiteral("prescritor"), QStringLiteral("Prescritor"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("prescritor"), QStringLiteral("Prescritor"), TKeyField::ForeignField, QString(), 60};
     TInt64Field IdProduto{this, QStringLiteral("idProduto"), QString(), TKeyField::Normal, 0};
     TStringField Nome{this, QStringLiteral("nome"), QStringLiteral("Nome"), TKeyField::ForeignField, QString(), 50};
     TCurrencyField ValUn{this, QStringLiteral("valVenda"), QStringLiteral("ValUn"), TKeyField::ForeignField, Currency(),

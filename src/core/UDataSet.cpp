@@ -1617,6 +1617,17 @@ void SQLRemoveOrder(TDataSet &query)
     }
 }
 
+void SetTextoInteiro(TField &campo, const QString &valor, const QString &onde)
+{
+    if (campo.Size > 0 && valor.size() > campo.Size) {
+        throw Exception(QStringLiteral("%1: o texto de \"%2\" tem %3 caracteres; o máximo é %4.\rNada foi gravado.")
+                            .arg(onde, campo.FieldName())
+                            .arg(valor.size())
+                            .arg(campo.Size));
+    }
+    campo.SetAsString(valor);
+}
+
 void SQLReset(TDataSet &query)
 {
     SQLRemoveWhere(query, false);

@@ -386,3 +386,8 @@ void SQLRemoveWhere(TDataSet &query, bool reopen = true);
 void SQLRemoveOrder(TDataSet &query);
 void SQLReset(TDataSet &query);
 void SetSQLOrder(TDataSet &query, const QString &orderFields);
+
+// Sets a text field of the row being edited to the whole text. A text longer than its column
+// holds (`Size` characters) is refused with "<onde>: o texto de "<column>" tem N caracteres; o
+// máximo é M.": a copied name or address is stored whole or not at all, never cut.
+void SetTextoInteiro(TField &campo, const QString &valor, const QString &onde);

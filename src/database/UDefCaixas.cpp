@@ -2,13 +2,14 @@
 #include "database/UDefGrupoFinanceiro.h"
 
 #include "database/UDB.h"
+#include "database/UDefComum.h"
 
 void DefCaixas(TDB &db)
 {
     // clang-format off
     TTabela t{
         .Nome = "caixas",
-        .Versao = 1,
+        .Versao = 2,
         .Campos = {
             {"idCaixa",       tpInteger, 0,  0, AutoInc, Unsigned, "", PK},
             {"tipo",          tpString,  1,  0, Nulo,    Signed,   "", NoKey, "C: Caixa; B: banco"},
@@ -24,14 +25,15 @@ void DefCaixas(TDB &db)
             {"aceite",        tpString,  1,  0, Nulo},
             {"vCusto",        tpDecimal, 5,  2, Nulo},
             {"obsDoBoleto",   tpText,    0,  0, Nulo},
-            {"razaoSocial",   tpString,  45, 0, Nulo},
+            // The account holder's name and address: the company's, as wide as its own columns.
+            {"razaoSocial",   tpString,  60, 0, Nulo},
             {"cnpj",          tpString,  18, 0, Nulo},
             {"codCidade",     tpString,  7,  0, Nulo},
             {"uf",            tpString,  2,  0, Nulo},
             {"cidade",        tpString,  30, 0, Nulo},
-            {"bairro",        tpString,  30, 0, Nulo},
-            {"logradouro",    tpString,  40, 0, Nulo},
-            {"numero",        tpString,  5,  0, Nulo},
+            {"bairro",        tpString,  60, 0, Nulo},
+            {"logradouro",    tpString,  60, 0, Nulo},
+            {"numero",        tpString,  60, 0, Nulo},
         },
         .Extras = {
             TExtras{
@@ -52,5 +54,9 @@ void DefCaixas(TDB &db)
         },
     };
     // clang-format on
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("razaoSocial"), 45));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("bairro"), 30));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("logradouro"), 40));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("numero"), 5));
     db.AddTabela(std::move(t), 1);
 }

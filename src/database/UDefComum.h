@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+struct TExtras;
+struct TTabela;
+
 // Reads `atributo` (CHARACTER_MAXIMUM_LENGTH, COLUMN_KEY, EXTRA, ...) of one column from the
 // server's column catalogue; no row when the table or the column is missing.
 QStringList DefConsultaColuna(const QString &tabela, const QString &coluna, const QString &atributo);
@@ -19,3 +22,8 @@ QStringList DefSqlDropFK(const QString &tabela, const QString &chave);
 // rows, and makes it the primary key in place of the old one, in one statement (an
 // auto-increment column must be a key the moment it exists).
 QStringList DefSqlNovaChave(const QString &tabela, const QString &coluna);
+
+// Widens a text column that an older program made `antes` characters wide to the width the
+// model now gives it, with the model's null rule and default; the stored texts stay as they are
+// (a VARCHAR only grows). Runs while the database's column is still that wide.
+TExtras DefAlargarTexto(const TTabela &tabela, const QString &coluna, int antes);

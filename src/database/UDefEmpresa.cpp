@@ -1,17 +1,20 @@
 #include "database/UDefGrupoEmpresa.h"
 
 #include "database/UDB.h"
+#include "database/UDefComum.h"
 
 void DefEmpresa(TDB &db)
 {
     TTabela t{
         .Nome = "empresa",
-        .Versao = 2,
+        .Versao = 3,
         .Campos =
             {
                 // clang-format off
-                {"razaoSocial",         tpString,   45,  0, NaoNulo, Signed, "",  PK},
-                {"nomeFantasia",        tpString,   45,  0, NaoNulo},
+                // The issuer's name and address as an NF-e carries them (layout 4.00: emit/xNome,
+                // xFant and every enderEmit text up to 60 characters).
+                {"razaoSocial",         tpString,   60,  0, NaoNulo, Signed, "",  PK},
+                {"nomeFantasia",        tpString,   60,  0, NaoNulo},
                 {"cnpj",                tpString,   18,  0, NaoNulo},
                 {"cpf",                 tpString,   14,  0, Nulo},
                 {"ie",                  tpString,   20,  0, Nulo},
@@ -27,10 +30,10 @@ void DefEmpresa(TDB &db)
                 {"codCidade",           tpString,   7,   0, Nulo},
                 {"uf",                  tpString,   2,   0, Nulo},
                 {"cidade",              tpString,   30,  0, Nulo},
-                {"bairro",              tpString,   30,  0, Nulo},
-                {"logradouro",          tpString,   40,  0, Nulo},
-                {"numero",              tpString,   5,   0, Nulo},
-                {"complemento",         tpString,   15,  0, Nulo},
+                {"bairro",              tpString,   60,  0, Nulo},
+                {"logradouro",          tpString,   60,  0, Nulo},
+                {"numero",              tpString,   60,  0, Nulo},
+                {"complemento",         tpString,   60,  0, Nulo},
                 {"cep",                 tpString,   10,  0, Nulo},
                 {"tel",                 tpString,   13,  0, Nulo},
                 {"email",               tpString,   100, 0, Nulo},
@@ -69,5 +72,11 @@ void DefEmpresa(TDB &db)
                 // clang-format on
             },
     };
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("razaoSocial"), 45));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("nomeFantasia"), 45));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("bairro"), 30));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("logradouro"), 40));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("numero"), 5));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("complemento"), 15));
     db.AddTabela(std::move(t), 2);
 }

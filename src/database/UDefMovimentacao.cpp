@@ -30,7 +30,7 @@ void DefMovimentacao(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "movimentacao",
-        .Versao = 16,
+        .Versao = 17,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idMovimentacao",     tpBigInt,   0,    0, AutoInc, Unsigned, "",     PK},
@@ -52,14 +52,15 @@ void DefMovimentacao(TDB &db)
             {"idPessoa",           tpInteger,  0,    0, Nulo,    Signed,   "",     NoKey, "Destinatario/Remetente"},
             {"cpfCnpj",            tpString,   18,   0, Nulo},
             {"rgIe",               tpString,   20,   0, Nulo},
-            {"nomePessoa",         tpString,   50,   0, Nulo},
+            // The party's name and address as its person record (or the note read) gives them.
+            {"nomePessoa",         tpString,   60,   0, Nulo},
             {"codcidade",          tpString,   7,    0, Nulo},
             {"codPais",            tpString,   4,    0, Nulo,    Signed,   "1058"},
             {"uf",                 tpString,   2,    0, Nulo},
             {"cidade",             tpString,   30,   0, Nulo},
-            {"bairro",             tpString,   50,   0, Nulo},
-            {"logradouro",         tpString,   50,   0, Nulo},
-            {"numero",             tpString,   6,    0, Nulo},
+            {"bairro",             tpString,   60,   0, Nulo},
+            {"logradouro",         tpString,   60,   0, Nulo},
+            {"numero",             tpString,   60,   0, Nulo},
             {"complemento",        tpString,   100,  0, Nulo},
             {"cep",                tpString,   10,   0, Nulo},
             {"telefone",           tpString,   15,   0, Nulo},
@@ -153,6 +154,12 @@ void DefMovimentacao(TDB &db)
     // The person's phone as typed, "(11) 98888-7777".
     t.AddExtra(UDefMovimentacao_Tamanho("telefone", "13", "15"));
     t.AddExtra(UDefMovimentacao_Tamanho("tpNota", "3", "4"));
+    // A person's name and address whole, as wide as the person's columns: "1500 BLOCO B" had
+    // no room in 6 characters, a 60-character name in 50.
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("nomePessoa"), 50));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("bairro"), 50));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("logradouro"), 50));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("numero"), 6));
     // A CF-e's key is stored with its "CFe" prefix (47 characters), as the sale keeps it.
     t.AddExtra(UDefMovimentacao_Tamanho("chaveNFe", "44", "47"));
     db.AddTabela(std::move(t), 4, &sql);

@@ -1,13 +1,14 @@
 #include "database/UDefGrupoPessoas.h"
 
 #include "database/UDB.h"
+#include "database/UDefComum.h"
 #include "database/UTriggers.h"
 
 void DefPessoas(TDB &db)
 {
     TTabela t{
         .Nome = "pessoas",
-        .Versao = 6,
+        .Versao = 7,
         .Campos =
             {
                 // clang-format off
@@ -36,8 +37,8 @@ void DefPessoas(TDB &db)
                 {"rgIe",               tpString,  20,  0, Nulo},
                 {"im",                 tpString,  15,  0, Nulo},
                 {"suframa",            tpString,  9,   0, Nulo},
-                {"bairro",             tpString,  30,  0, Nulo},
-                {"logradouro",         tpString,  40,  0, Nulo},
+                {"bairro",             tpString,  60,  0, Nulo},
+                {"logradouro",         tpString,  60,  0, Nulo},
                 {"numero",             tpString,  60,  0, Nulo},
                 {"complemento",        tpString,  100, 0, Nulo},
                 {"cep",                tpString,  10,  0, Nulo},
@@ -171,6 +172,11 @@ void DefPessoas(TDB &db)
                           "  MODIFY COLUMN `numero` VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
                           "DEFAULT NULL"}},
     });
+
+    // A party's district and street as a note gives them (NF-e layout 4.00: xBairro and xLgr take
+    // up to 60 characters), so that an imported supplier is stored whole.
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("bairro"), 30));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("logradouro"), 40));
 
     // The former birthday column stays until the clean-up of a new version removes it.
     TExtras nascimento{

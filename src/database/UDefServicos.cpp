@@ -1,21 +1,23 @@
 // `servicos`: a service document, from which the service invoice (NFS-e) is produced.
 #include "database/UDB.h"
+#include "database/UDefComum.h"
 #include "database/UDefGrupoServicos.h"
 
 void DefServicos(TDB &db)
 {
     // clang-format off
-    db.AddTabela(TTabela{
+    TTabela t{
         .Nome = "servicos",
-        .Versao = 1,
+        .Versao = 2,
         .Campos = {
             // name                type       size dec null     sign      default key    comment
             {"idServico",          tpInteger, 0,   0,  AutoInc, Unsigned, "",     PK},
             {"idVenda",            tpBigInt,  0,   0,  Nulo},
             {"idPessoa",           tpInteger, 0,   0,  Nulo},
-            {"bairro",             tpString,  30,  0,  Nulo},
-            {"logradouro",         tpString,  40,  0,  Nulo},
-            {"numero",             tpString,  5,   0,  Nulo},
+            // The taker's address as its person record holds it.
+            {"bairro",             tpString,  60,  0,  Nulo},
+            {"logradouro",         tpString,  60,  0,  Nulo},
+            {"numero",             tpString,  60,  0,  Nulo},
             {"codcidade",          tpString,  7,   0,  Nulo},
             {"modoServ",           tpString,  1,   0,  Nulo,    Signed,   "S",    NoKey, "E: Entrada / S: Saida"},
             {"dtEmissao",          tpDate,    0,   0,  Nulo},
@@ -44,6 +46,10 @@ void DefServicos(TDB &db)
             {"vSus",               tpDecimal, 10,  2,  Nulo,    Unsigned, "0"},
             {"issRetido",          tpString,  9,   0,  Nulo,    Signed,   "N"},
         },
-    }, 3);
+    };
     // clang-format on
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("bairro"), 30));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("logradouro"), 40));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("numero"), 5));
+    db.AddTabela(std::move(t), 3);
 }

@@ -2,18 +2,20 @@
 #include "database/UDefGrupoVendas.h"
 
 #include "database/UDB.h"
+#include "database/UDefComum.h"
 
 void DefVendas(TDB &db)
 {
     // clang-format off
     TTabela t{
         .Nome = "vendas",
-        .Versao = 7,
+        .Versao = 8,
         .Campos = {
             {"idVenda",        tpBigInt,  0,   0, AutoInc, Unsigned, "",    PK},
             {"idCliente",      tpInteger, 0,   0, Nulo,    Unsigned},
             {"tipo",           tpString,  3,   0, Nulo,    Signed,   "NOR", NoKey, "NOR=Normal ABS=Abastecimento ESP=Venda em Espera PET=Serviçoes Pet Shop"},
-            {"razaoSocial",    tpString,  45,  0, Nulo},
+            // The customer's name and the technician's as their person records hold them.
+            {"razaoSocial",    tpString,  60,  0, Nulo},
             {"cpfCnpj",        tpString,  18,  0, Nulo},
             {"idVendedor",     tpInteger, 0,   0, Nulo,    Unsigned},
             {"idPlanoVenda",   tpInteger, 0,   0, Nulo,    Unsigned},
@@ -44,7 +46,7 @@ void DefVendas(TDB &db)
             {"placaVeiculo",   tpString,  8,   0, Nulo},
             {"chassiVeiculo",  tpString,  17,  0, Nulo},
             {"idPessoaRT",     tpInteger, 0,   0, Nulo,    Unsigned},
-            {"nomeRT",         tpString,  45,  0, Nulo},
+            {"nomeRT",         tpString,  60,  0, Nulo},
             {"pRT",            tpDecimal, 5,   2, Nulo,    Unsigned},
             {"vRT",            tpDecimal, 9,   3, Nulo,    Unsigned},
             // The CF-e the SAT issued for the sale, committed before the sale is finished with it.
@@ -90,5 +92,7 @@ void DefVendas(TDB &db)
         },
     };
     // clang-format on
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("razaoSocial"), 45));
+    t.AddExtra(DefAlargarTexto(t, QStringLiteral("nomeRT"), 45));
     db.AddTabela(std::move(t), 3);
 }

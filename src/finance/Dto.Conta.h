@@ -17,8 +17,8 @@ public:
     TStringField Status{this, QStringLiteral("status"), QStringLiteral("status"), TKeyField::Normal, QString(), 1};
     TInt64Field IdOrigem{this, QStringLiteral("idOrigem"), QStringLiteral("idOrigem"), TKeyField::Normal, 0};
     TIntegerField IdPessoa{this, QStringLiteral("idPessoa"), QStringLiteral("idPessoa"), TKeyField::Normal, 0};
-    TStringField RazaoSocial{this, QStringLiteral("razaoSocial"), QStringLiteral("razaoSocial"),
-                             TKeyField::ForeignField, QString(), 45};
+    TStringField RazaoSocial{
+        this, QStringLiteral("razaoSocial"), QStringLiteral("razaoSocial"), TKeyField::ForeignField, QString(), 60};
     TIntegerField Parcela{this, QStringLiteral("parcela"), QStringLiteral("Parcela"), TKeyField::Normal, 0};
     TIntegerField QtdeParcelas{this, QStringLiteral("qtdeParcelas"), QStringLiteral("Q. Parcelas"), TKeyField::Normal,
                                0};

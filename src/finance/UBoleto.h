@@ -173,7 +173,10 @@ public:
     TLinhaCnab &N(int inicio, int fim, qint64 valor);
     // Money with two decimals (rounded by the ABNT rule), zeros on the left.
     TLinhaCnab &V(int inicio, int fim, Currency valor);
-    // Text left-aligned, blanks on the right, cut to the field, upper case without accents.
+    // Text left-aligned, blanks on the right, cut to the field, upper case without accents: the
+    // alphanumeric field's rule of the FEBRABAN CNAB 240 layout and of the banks' CNAB 400
+    // manuals (a payer's name of 60 characters keeps the field's first 40); the stored name
+    // stays whole.
     TLinhaCnab &A(int inicio, int fim, const QString &texto);
     // Blanks, zeros.
     TLinhaCnab &B(int inicio, int fim);

@@ -355,7 +355,7 @@ TNotaEnglobada Gerar(TConexao &conexao, const TEnglobamento &dados)
     if (dados.IdPessoa > 0) {
         P::Preparar(q, QStringLiteral("UPDATE movimentacao m JOIN pessoas p ON p.idPessoa = :idPessoa LEFT JOIN "
                                       "cidades c ON c.codCidade = p.codCidade SET m.idPessoa = p.idPessoa, "
-                                      "m.nomePessoa = LEFT(p.razaoSocial, 45), m.cpfCnpj = p.cpfCnpj, m.rgIe = p.rgIe, "
+                                      "m.nomePessoa = p.razaoSocial, m.cpfCnpj = p.cpfCnpj, m.rgIe = p.rgIe, "
                                       "m.codcidade = p.codCidade, m.uf = c.uf, m.cidade = c.cidade, "
                                       "m.bairro = p.bairro, m.logradouro = p.logradouro, m.numero = p.numero, "
                                       "m.complemento = p.complemento, m.cep = p.cep, m.telefone = p.tel, "

@@ -1164,7 +1164,6 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
                                                QStringLiteral(",\n  finNFe = :finNFe");
         QSqlQuery &q = ComandoPreparado(*fConector, insereCabecalho);
         uBloMovimentacao_Ligar(q, static_cast<const TMovimentacaoCampos &>(m), uBloMovimentacao_Cabecalho);
-        q.bindValue(QStringLiteral(":nomePessoa"), P::Texto(m.NomePessoa.left(45)));
         q.bindValue(QStringLiteral(":finNFe"), int(m.FinNfe));
         P::Executar(q);
 

@@ -42,11 +42,11 @@ public:
                                    TTipoProdNomes()};
     TIntegerField IdVendedor{this, QStringLiteral("idVendedor"), QString(), TKeyField::ForeignField, 0};
     TStringField Vendedor{
-        this, QStringLiteral("vendedor"), QStringLiteral("Vendedor"), TKeyField::ForeignField, QString(), 30};
+        this, QStringLiteral("vendedor"), QStringLiteral("Vendedor"), TKeyField::ForeignField, QString(), 60};
     TInt64Field IdVenda{this, QStringLiteral("idVenda"), QString(), TKeyField::ForeignField, 0};
     TIntegerField IdCliente{this, QStringLiteral("idCliente"), QString(), TKeyField::ForeignField, 0};
     TStringField Cliente{this, QStringLiteral("cliente"), QStringLiteral("Cliente"), TKeyField::ForeignField, QString(),
-                         30};
+                         60};
     // The customer's telephone numbers, "tel / cel".
     TStringField Concatos{
         this, QStringLiteral("concatos"), QStringLiteral("Concatos"), TKeyField::ForeignField, QString(), 33};

@@ -58,7 +58,7 @@ public:
     TStringField Obs{this, QStringLiteral("obs"), QString(), TKeyField::Normal, QString(), 0};
     TIntegerField IdVendedor{this, QStringLiteral("idVendedor"), QString(), TKeyField::Normal, 0};
     TStringField Vendedor{
-        this, QStringLiteral("vendedor"), QStringLiteral("Funcionário"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("vendedor"), QStringLiteral("Funcionário"), TKeyField::ForeignField, QString(), 60};
     TCurrencyField PComissaoVendedor{
         this, QStringLiteral("pComissaoVendedor"), QString(), TKeyField::Normal, Currency(), 3};
     TStringField Cancelado{this, QStringLiteral("cancelado"), QString(), TKeyField::Normal, QString(), 0};
@@ -86,7 +86,7 @@ public:
     TCurrencyField VCalcao{this, QStringLiteral("vCalcao"), QString(), TKeyField::ForeignField, Currency(), 2};
     TIntegerField IdAnalisador{this, QStringLiteral("idAnalisador"), QString(), TKeyField::Normal, 0};
     TStringField Analisador{
-        this, QStringLiteral("analisador"), QStringLiteral("Analisador"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("analisador"), QStringLiteral("Analisador"), TKeyField::ForeignField, QString(), 60};
     TCurrencyField PComissaoAnalisador{
         this, QStringLiteral("pComissaoAnalisador"), QString(), TKeyField::Normal, Currency(), 3};
 

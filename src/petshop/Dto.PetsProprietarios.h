@@ -12,7 +12,7 @@ public:
     TIntegerField IdPet{this, QStringLiteral("idPet"), QString(), TKeyField::PrimaryKey, 0};
     TIntegerField IdPessoa{this, QStringLiteral("idPessoa"), QStringLiteral("ID"), TKeyField::PrimaryKey, 0};
     TStringField RazaoSocial{
-        this, QStringLiteral("razaoSocial"), QStringLiteral("Nome"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("razaoSocial"), QStringLiteral("Nome"), TKeyField::ForeignField, QString(), 60};
     // The person's phone and mobile joined by " / ".
     TStringField Contatos{
         this, QStringLiteral("contatos"), QStringLiteral("Contatos"), TKeyField::ForeignField, QString(), 33};

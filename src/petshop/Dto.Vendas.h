@@ -34,12 +34,12 @@ public:
     TStringField Tipo{this, QStringLiteral("tipo"), QString(), TKeyField::Normal, QString(), 0};
     // The customer's name at the sale, kept to the column's 45 characters.
     TStringField RazaoSocial{
-        this, QStringLiteral("razaoSocial"), QStringLiteral("Cliente"), TKeyField::Normal, QString(), 45};
+        this, QStringLiteral("razaoSocial"), QStringLiteral("Cliente"), TKeyField::Normal, QString(), 60};
     TStringField CpfCnpj{this, QStringLiteral("cpfCnpj"), QString(), TKeyField::Normal, QString(), 0};
     TIntegerField IdVendedor{this, QStringLiteral("idVendedor"), QString(), TKeyField::Normal, 0};
     // The seller's name through the select's join; never written.
     TStringField Vendedor{
-        this, QStringLiteral("vendedor"), QStringLiteral("Vendedor"), TKeyField::ForeignField, QString(), 50};
+        this, QStringLiteral("vendedor"), QStringLiteral("Vendedor"), TKeyField::ForeignField, QString(), 60};
     TIntegerField IdPlanoVenda{this, QStringLiteral("idPlanoVenda"), QString(), TKeyField::Normal, 0};
     // One letter, as the column holds.
     TStringField Status{this, QStringLiteral("status"), QStringLiteral("Status"), TKeyField::Normal, QString(), 1};

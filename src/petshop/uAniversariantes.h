@@ -16,7 +16,7 @@ class TAniversarianteDto : public TDto
 {
 public:
     TDateField Nascimento{this, QStringLiteral("Nascimento"), QStringLiteral("Nascimento"), TKeyField::Normal, QDate()};
-    TStringField Cliente{this, QStringLiteral("Cliente"), QStringLiteral("Cliente"), TKeyField::Normal, QString(), 50};
+    TStringField Cliente{this, QStringLiteral("Cliente"), QStringLiteral("Cliente"), TKeyField::Normal, QString(), 60};
     TStringField Pet{this, QStringLiteral("Pet"), QStringLiteral("Pet"), TKeyField::Normal, QString(), 50};
     // tel + " / " + cel
     TStringField Contatos{this, QStringLiteral("Contatos"), QStringLiteral("Contatos"), TKeyField::Normal, QString(),

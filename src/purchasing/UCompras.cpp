@@ -22,10 +22,11 @@ namespace P = uSqlParametros;
 
 namespace {
 
+// The supplier's name and address go on the entry whole; a text its column cannot hold stops
+// the entry, naming the column.
 void UCompras_Texto(TDataSet &ds, const char *campo, const QString &valor)
 {
-    TField *f = ds.FieldByName(QLatin1String(campo));
-    f->SetAsString(f->Size > 0 ? valor.left(f->Size) : valor);
+    SetTextoInteiro(*ds.FieldByName(QLatin1String(campo)), valor, QStringLiteral("Entrada da compra"));
 }
 
 struct UCompras_Item

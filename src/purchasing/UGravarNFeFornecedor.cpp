@@ -37,10 +37,11 @@ QString UGravarNFeFornecedor_Documento(const QString &texto)
     return r;
 }
 
+// The note's texts and the supplier's name and address go on the movement whole; a text its
+// column cannot hold stops the save, naming the column.
 void UGravarNFeFornecedor_Texto(TDataSet &ds, const char *campo, const QString &valor)
 {
-    TField *f = ds.FieldByName(QLatin1String(campo));
-    f->SetAsString(f->Size > 0 ? valor.left(f->Size) : valor);
+    SetTextoInteiro(*ds.FieldByName(QLatin1String(campo)), valor, QStringLiteral("Importação da NFe"));
 }
 
 void UGravarNFeFornecedor_Valor(TDataSet &ds, const char *campo, Currency valor)

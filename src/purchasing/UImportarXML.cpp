@@ -23,11 +23,12 @@ namespace P = uSqlParametros;
 
 namespace {
 
+// The note's party is stored as the note gives it (the person's columns are as wide as the NF-e
+// layout's texts); a text its column cannot hold stops the import, naming the column.
 void UImportarXML_Texto(TDataSet &ds, const char *campo, const QString &valor)
 {
-    TField *f = ds.FindField(QLatin1String(campo));
-    if (f) {
-        f->SetAsString(f->Size > 0 ? valor.left(f->Size) : valor);
+    if (TField *f = ds.FindField(QLatin1String(campo))) {
+        SetTextoInteiro(*f, valor, QStringLiteral("Cadastro do fornecedor"));
     }
 }
 

@@ -11,7 +11,7 @@ public:
     TIntegerField IdSetor{this, QStringLiteral("idSetor"), QStringLiteral("Setor"), TKeyField::PrimaryKey, 0};
     TIntegerField IdPessoa{this, QStringLiteral("idPessoa"), QStringLiteral("Pessoa"), TKeyField::Normal, 0};
     TStringField RazaoSocial{
-        this, QStringLiteral("razaoSocial"), QStringLiteral("Razão Social"), TKeyField::ForeignField, QString(), 45};
+        this, QStringLiteral("razaoSocial"), QStringLiteral("Razão Social"), TKeyField::ForeignField, QString(), 60};
 
     QString GetTableName() const override;
     std::unique_ptr<TDto> Create() const override;

@@ -21,11 +21,11 @@
 
 namespace {
 
-// A text cut to its column's length, so that a long name of the customer cannot refuse the post.
+// The customer's name and address go on the movement whole (its columns are as wide as the
+// person's); a text its column cannot hold stops the exchange, naming the column.
 void TrocaPontos_Texto(TDataSet &ds, const char *campo, const QString &valor)
 {
-    TField *f = ds.FieldByName(QLatin1String(campo));
-    f->SetAsString(f->Size > 0 ? valor.left(f->Size) : valor);
+    SetTextoInteiro(*ds.FieldByName(QLatin1String(campo)), valor, QStringLiteral("Troca de pontos"));
 }
 
 void TrocaPontos_Valor(TDataSet &ds, const char *campo, const Currency &valor)

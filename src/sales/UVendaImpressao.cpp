@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <utility>
 
 #include <algorithm>
 #include <array>
@@ -59,6 +60,19 @@ QStringList UVendaImpressao_Pedacos(const QString &texto, int n)
         out << texto.mid(i, n);
     }
     return out;
+}
+
+// A person's name in a place of `largura` columns: the first part on its line, the rest on the
+// lines below, indented by `recuo`, in places of the same width. The layouts' widths were drawn
+// for names of 45 characters; a name of up to 60 (the person's column) goes whole onto the
+// paper this way instead of losing its middle.
+QStringList UVendaImpressao_Nome(const QString &nome, int largura, int recuo)
+{
+    QStringList linhas{nome.left(largura)};
+    for (const QString &p : UVendaImpressao_Pedacos(nome.mid(largura), largura)) {
+        linhas << QString(recuo, QLatin1Char(' ')) + p;
+    }
+    return linhas;
 }
 
 // Amounts with fixed decimals, decimal comma, no thousands separator.
@@ -186,9 +200,12 @@ void UVendaImpressao_CopiaContinuo(UVendaImpressao_Matricial &m, const TImpressa
             vendedor.Razaosocial);
     m.Linha(QStringLiteral("PLANO:    ") + UVendaImpressao_Z(UVendaImpressao_IdPlano(v), 5) + QStringLiteral(" - ") +
             UVendaImpressao_NomePlano(v));
+    const QStringList nomeCliente = UVendaImpressao_Nome(cliente.Razaosocial, 43, 18);
     m.Linha(QStringLiteral("CLIENTE:  ") + UVendaImpressao_Z(cliente.Id, 5) + QStringLiteral(" - ") +
-            UVendaImpressao_L(cliente.Razaosocial.left(43), 43) + QStringLiteral("FONE: ") +
-            UVendaImpressao_R(cliente.Tel, 13));
+            UVendaImpressao_L(nomeCliente.first(), 43) + QStringLiteral("FONE: ") + UVendaImpressao_R(cliente.Tel, 13));
+    for (qsizetype i = 1; i < nomeCliente.size(); ++i) {
+        m.Linha(nomeCliente.at(i));
+    }
     m.Linha(QStringLiteral("CPF\\CNPJ: ") + UVendaImpressao_L(cliente.Cpfcnpj, 18) + QStringLiteral(" RG\\IE: ") +
             cliente.Rgie);
     QString endereco = QStringLiteral(" ");
@@ -276,8 +293,12 @@ void UVendaImpressao_CopiaBobina(UVendaImpressao_Matricial &m, const TImpressaoV
             vendedor.Razaosocial);
     m.Linha(QStringLiteral("PLANO:    ") + UVendaImpressao_Z(UVendaImpressao_IdPlano(v), 5) + QStringLiteral("-") +
             UVendaImpressao_NomePlano(v));
+    const QStringList nomeCliente = UVendaImpressao_Nome(cliente.Razaosocial, 42, 16);
     m.Linha(QStringLiteral("CLIENTE:  ") + UVendaImpressao_Z(cliente.Id, 5) + QStringLiteral("-") +
-            cliente.Razaosocial.left(42));
+            nomeCliente.first());
+    for (qsizetype i = 1; i < nomeCliente.size(); ++i) {
+        m.Linha(nomeCliente.at(i));
+    }
     m.Linha(QStringLiteral("FONE:     ") + cliente.Tel);
     m.Linha(QStringLiteral("CPF\\CNPJ: ") + cliente.Cpfcnpj);
     QString endereco = QStringLiteral("ENDERECO: ") + cliente.Logradouro;
@@ -326,8 +347,9 @@ void UVendaImpressao_CopiaBobina(UVendaImpressao_Matricial &m, const TImpressaoV
             m.Linha(p);
         }
     }
-    const QString nomeCentro =
-        QStringLiteral("             ") + UVendaImpressao_Centro(cliente.Razaosocial.left(35), 35);
+    // The signature's name centred under its line of 35; a longer name goes on below it.
+    QStringList nomeCentro = UVendaImpressao_Nome(cliente.Razaosocial, 35, 13);
+    nomeCentro.first() = QStringLiteral("             ") + UVendaImpressao_Centro(nomeCentro.first(), 35);
     const QString traco = QStringLiteral("             ___________________________________");
     if (!entrega) {
         m.Linha(QStringLiteral("                   SUBTOTAL:          ") +
@@ -344,7 +366,9 @@ void UVendaImpressao_CopiaBobina(UVendaImpressao_Matricial &m, const TImpressaoV
         m.Branca();
         m.Branca();
         m.Linha(traco);
-        m.Linha(nomeCentro);
+        for (const QString &l : std::as_const(nomeCentro)) {
+            m.Linha(l);
+        }
     } else {
         m.Vazia();
         m.Linha(QStringLiteral("  Declaro para os devidos fins, ter recebido os"));
@@ -358,7 +382,9 @@ void UVendaImpressao_CopiaBobina(UVendaImpressao_Matricial &m, const TImpressaoV
         m.Vazia();
         m.Vazia();
         m.Linha(traco);
-        m.Linha(nomeCentro);
+        for (const QString &l : std::as_const(nomeCentro)) {
+            m.Linha(l);
+        }
     }
 }
 
@@ -575,18 +601,20 @@ void MontarReciboVenda(AMiniImpressora &imp, const TImpressaoVendaDados &d)
           UVendaImpressao_R(QStringLiteral("Dt. Impre: ") + UVendaImpressao_DataHora(d.Impressao), 30));
     texto(QStringLiteral("Não é Válido como cupom fiscal"));
     texto(branca);
-    texto(QStringLiteral("VENDEDOR: ") + vendedor.Razaosocial.left(38));
-    if (vendedor.Razaosocial.size() > 38) {
-        texto(QString(10, QLatin1Char(' ')) + vendedor.Razaosocial.right(5));
+    const QStringList nomeVendedor = UVendaImpressao_Nome(vendedor.Razaosocial, 38, 10);
+    texto(QStringLiteral("VENDEDOR: ") + nomeVendedor.first());
+    for (qsizetype i = 1; i < nomeVendedor.size(); ++i) {
+        texto(nomeVendedor.at(i));
     }
     texto(QStringLiteral("PLANO:    ") + UVendaImpressao_Z(UVendaImpressao_IdPlano(v), 2) + QStringLiteral("-") +
           UVendaImpressao_NomePlano(v).left(35));
     texto(branca);
     if (!cliente.Razaosocial.trimmed().isEmpty()) {
         const QString nome = cliente.Razaosocial.trimmed();
-        texto(QStringLiteral("CLIENTE: ") + nome.left(39));
-        if (nome.size() > 39) {
-            texto(QString(9, QLatin1Char(' ')) + nome.right(6));
+        const QStringList nomeCliente = UVendaImpressao_Nome(nome, 39, 9);
+        texto(QStringLiteral("CLIENTE: ") + nomeCliente.first());
+        for (qsizetype i = 1; i < nomeCliente.size(); ++i) {
+            texto(nomeCliente.at(i));
         }
         texto(QStringLiteral("CPF:     ") + cliente.Cpfcnpj);
         if (!cliente.Tel.isEmpty() || !cliente.Cel.isEmpty()) {
@@ -689,9 +717,10 @@ void MontarReciboVenda(AMiniImpressora &imp, const TImpressaoVendaDados &d)
         texto(branca);
         texto(branca);
         texto(traco);
-        texto(QStringLiteral("             ") + UVendaImpressao_Centro(cliente.Razaosocial.left(35), 35));
-        if (cliente.Razaosocial.size() > 35) {
-            texto(QStringLiteral("             ") + cliente.Razaosocial.right(10));
+        const QStringList assinatura = UVendaImpressao_Nome(cliente.Razaosocial, 35, 13);
+        texto(QStringLiteral("             ") + UVendaImpressao_Centro(assinatura.first(), 35));
+        for (qsizetype i = 1; i < assinatura.size(); ++i) {
+            texto(assinatura.at(i));
         }
         texto(branca);
     }

@@ -56,7 +56,10 @@ public:
     static QString CampoN(qint64 valor, int largura, const QString &campo, const QString &onde);
     // An amount with `decimais` implied decimals, no separator, no sign.
     static QString CampoN(Currency valor, int decimais, int largura, const QString &campo, const QString &onde);
-    // Left-aligned, blank-filled, cut to the width; line breaks and tabs become blanks.
+    // Left-aligned, blank-filled, cut to the width; line breaks and tabs become blanks. This is
+    // the layout's own rule for an alphanumeric field (Convênio ICMS 57/95, manual of the magnetic
+    // file, fields "X": left-aligned, the rest in blanks, the width fixed): a company name of 60
+    // characters keeps its first 35 in record 10 and 28 in record 11; the stored name stays whole.
     static QString CampoX(const QString &valor, int largura);
 
 private:

@@ -4,6 +4,7 @@
 #include "DataSetTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/Exception.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
@@ -361,6 +362,36 @@ TEST_F(DataSetTest, InsertEditDeleteRoundTripWithoutUpdateObject)
     EXPECT_EQ(q.RecordCount(), 3);
     conexao->Commit();
     EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM bancos WHERE codBanco = 10")).toInt(), 0);
+}
+
+// A copied text goes into its column whole or not at all: one of the column's 40 characters
+// (accented letters count as one each) is set as it is; one longer is refused naming the column,
+// and the row keeps what it had.
+TEST_F(DataSetTest, AWholeTextIsSetAndALongerOneRefusedNamingItsColumn)
+{
+    REQUIRE_TEST_DB();
+    TDataSet q(conexao.get());
+    q.SetSQL(DataSetTeste::BancosLines());
+    q.Open();
+    q.Append();
+    q.FieldByName(QStringLiteral("codBanco"))->SetAsInteger(11);
+    TField &nome = *q.FieldByName(QStringLiteral("nome"));
+    ASSERT_EQ(nome.Size, 40);
+    const QString cabe = QStringLiteral("COOPERATIVA DE CRÉDITO DOS AÇOUGUES D'ÁV");
+    ASSERT_EQ(cabe.size(), 40);
+    SetTextoInteiro(nome, cabe, QStringLiteral("Cadastro"));
+    EXPECT_EQ(nome.AsString(), cabe);
+    try {
+        SetTextoInteiro(nome, cabe + QLatin1Char('I'), QStringLiteral("Cadastro"));
+        ADD_FAILURE() << "a text of 41 characters was taken";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Cadastro: o texto de \"nome\" tem 41 caracteres; o máximo é 40.\rNada foi gravado."));
+    }
+    EXPECT_EQ(nome.AsString(), cabe);
+    q.Post();
+    conexao->Commit();
+    EXPECT_EQ(ScalarOnSecond(QStringLiteral("SELECT nome FROM bancos WHERE codBanco = 11")).toString(), cabe);
 }
 
 TEST_F(DataSetTest, UpdateObjectTakesOldAndNewValues)

@@ -26,7 +26,7 @@ TEST_F(UDefGrupoEmpresaTest, CreatesTheTablesWithTheirSeedRowsAndASecondRunExecu
     for (const TTabela &t : db->Tabelas()) {
         ConfereColunasEChave(t);
     }
-    EXPECT_EQ(15, db->VersaoBD());
+    EXPECT_EQ(16, db->VersaoBD());
 
     struct Case
     {

@@ -23,7 +23,7 @@ TEST_F(UDefGrupoFinanceiroTest, CreatesEveryColumnAndKeyFromNothing)
     Migrar();
     auto modelo = Modelo();
     const int versoes = ConfereTabelas(*modelo, UDefGrupoFinanceiro_Tabelas);
-    EXPECT_EQ(9 + 1 + 4 + 1 + 1 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 1, versoes);
+    EXPECT_EQ(9 + 1 + 4 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 1, versoes);
 
     ConfereTipos({
         {"contas", "idConta", "bigint(20) unsigned NO - auto_increment"},

@@ -54,8 +54,8 @@ TEST_F(UDefGrupoPessoasTest, CreatesTheTablesAndASecondRunExecutesNothing)
     const TTabela *pessoas = db->Tabela("pessoas");
     EXPECT_EQ(68, pessoas->Campos.size());
     EXPECT_EQ(QStringLiteral("tpAnalista"), pessoas->Campos.last().Nome);
-    EXPECT_EQ(7, int(pessoas->Versao));
-    EXPECT_EQ(15 + 7 + 1 + 1 + 2, db->VersaoBD()); // the company group and this one, extension included
+    EXPECT_EQ(8, int(pessoas->Versao));
+    EXPECT_EQ(16 + 8 + 1 + 1 + 2, db->VersaoBD()); // the company group and this one, extension included
 
     EXPECT_EQ(QStringList({"pessoas|fk_Clientes_Cidades1|cidades|NO ACTION|CASCADE",
                            "setores_por_operador|fk_operadores_setores1|setores|NO ACTION|CASCADE"}),
@@ -121,7 +121,7 @@ TEST_F(UDefGrupoPessoasTest, TheJournalOfPersonsCarriesThePetShopKinds)
     EXPECT_EQ(QStringLiteral("2"), Texto("SELECT ordem FROM `%1`.sql_sync WHERE tabela = 'pessoas'"));
 
     // The versions recorded for the extended table let a second migration pass its triggers.
-    EXPECT_EQ(QStringLiteral("7"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_BD_PESSOAS'"));
+    EXPECT_EQ(QStringLiteral("8"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_BD_PESSOAS'"));
     Migrar(*Sincronizado());
     EXPECT_EQ(QStringList(), executados);
 }

@@ -85,7 +85,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(79, versoes);
+    EXPECT_EQ(80, versoes);
     EXPECT_EQ(10, db->Tabela("produtos")->Versao);
 
     struct Case

@@ -21,7 +21,7 @@ TEST_F(UDefGrupoVendasTest, CreatesEveryColumnAndKeyFromNothing)
     auto modelo = Modelo();
     const int versoes = ConfereTabelas(*modelo, UDefGrupoVendas_Tabelas);
     EXPECT_EQ(55, modelo->Tabela("itens_vendas")->Campos.size());
-    EXPECT_EQ(7 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
+    EXPECT_EQ(8 + 7 + 2 + 1 + 1 + 2 + 1 + 4, versoes);
 
     ConfereTipos({
         {"vendas", "idVenda", "bigint(20) unsigned NO - auto_increment"},
@@ -73,7 +73,7 @@ TEST_F(UDefGrupoVendasTest, SalesAreIndexedByTheirDay)
 {
     REQUIRE_TEST_DB();
     Migrar();
-    EXPECT_EQ(QStringLiteral("7"), QString::number(Modelo()->Tabela("vendas")->Versao));
+    EXPECT_EQ(QStringLiteral("8"), QString::number(Modelo()->Tabela("vendas")->Versao));
     EXPECT_EQ(QStringLiteral("IDX_vendas_dtVenda 1 dtVenda"),
               Texto("SELECT CONCAT(INDEX_NAME, ' ', NON_UNIQUE, ' ', GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX)) "
                     "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'vendas' AND "

@@ -194,7 +194,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 109) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 225) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 231) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -222,7 +222,7 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("225"));
+            QStringLiteral("231"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -510,7 +510,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("225"));
+              QStringLiteral("231"));
 }
 
 // A database of the program before the person list and the counter's product search read a page
@@ -694,6 +694,148 @@ TEST_F(UDefZUVOTest, ComponentIndexReachesADatabaseOfThePreviousVersion)
         << q.lastError().text().toStdString();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(QStringLiteral("key")).toString(), QStringLiteral("IDX_itens_composicao_produto"));
+}
+
+// A database of the program before the copied names and addresses were as wide as what they
+// copy: the persons' district and street, the sale's, the movement's, the company's, the bank
+// accounts' and the service documents' columns at their former widths, their tables recorded one
+// version lower. The next start widens each to the model's width and keeps every row as it was;
+// a 60-character name and a 12-character number then go in whole, and a further start changes
+// nothing.
+TEST_F(UDefZUVOTest, CopiedTextsOfThePreviousVersionAreWidenedKeepingTheirRows)
+{
+    Migrar(schema);
+    struct Coluna
+    {
+        const char *tabela, *coluna;
+        int antes;
+        bool naoNulo;
+    };
+    const Coluna colunas[] = {
+        {"pessoas", "bairro", 30, false},          {"pessoas", "logradouro", 40, false},
+        {"vendas", "razaoSocial", 45, false},      {"vendas", "nomeRT", 45, false},
+        {"movimentacao", "nomePessoa", 50, false}, {"movimentacao", "bairro", 50, false},
+        {"movimentacao", "logradouro", 50, false}, {"movimentacao", "numero", 6, false},
+        {"empresa", "razaoSocial", 45, true},      {"empresa", "nomeFantasia", 45, true},
+        {"empresa", "bairro", 30, false},          {"empresa", "logradouro", 40, false},
+        {"empresa", "numero", 5, false},           {"empresa", "complemento", 15, false},
+        {"caixas", "razaoSocial", 45, false},      {"caixas", "bairro", 30, false},
+        {"caixas", "logradouro", 40, false},       {"caixas", "numero", 5, false},
+        {"servicos", "bairro", 30, false},         {"servicos", "logradouro", 40, false},
+        {"servicos", "numero", 5, false},
+    };
+    int versaoBD = 0;
+    QHash<QString, int> versoes;
+    QHash<QString, int> larguras;
+    {
+        auto c = Conexao(schema);
+        TDefZUVO def(*c, false);
+        versaoBD = def.VersaoBDPrograma();
+        for (const Coluna &k : colunas) {
+            const TTabela *t = def.DadosTabela()->Tabela(QLatin1String(k.tabela));
+            ASSERT_NE(t, nullptr) << k.tabela;
+            versoes[QLatin1String(k.tabela)] = t->Versao;
+            larguras[QLatin1String(k.tabela) + QLatin1Char('.') + QLatin1String(k.coluna)] =
+                t->Campo(QLatin1String(k.coluna))->Tamanho;
+        }
+    }
+    const auto largura = [this](const Coluna &k) {
+        return Texto(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                                    "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND COLUMN_NAME = '%3'")
+                         .arg(schema, QLatin1String(k.tabela), QLatin1String(k.coluna)))
+            .toInt();
+    };
+    for (const Coluna &k : colunas) {
+        Exec(QStringLiteral("ALTER TABLE `%1`.`%2` MODIFY COLUMN `%3` VARCHAR(%4) CHARACTER SET utf8mb4 COLLATE "
+                            "utf8mb4_unicode_ci %5")
+                 .arg(schema, QLatin1String(k.tabela), QLatin1String(k.coluna))
+                 .arg(k.antes)
+                 .arg(k.naoNulo ? QStringLiteral("NOT NULL") : QStringLiteral("DEFAULT NULL")));
+        ASSERT_EQ(largura(k), k.antes) << k.tabela << "." << k.coluna;
+    }
+    for (auto it = versoes.cbegin(); it != versoes.cend(); ++it) {
+        GravarVersao(schema, QStringLiteral("VERSAO_BD_") + it.key().toUpper(), QString::number(it.value() - 1));
+    }
+    GravarVersao(schema, QStringLiteral("VERSAO_BD"), QString::number(versaoBD - int(versoes.size())));
+    // Rows as the former program stored them, at its widths.
+    for (const char *sql : {
+             "INSERT INTO `%1`.pessoas (idPessoa, razaoSocial, bairro, logradouro, numero) VALUES (7, 'ANA D''ÁVILA', "
+             "'JARDIM DAS ACÁCIAS', 'RUA SÃO JOÃO', '10')",
+             "INSERT INTO `%1`.vendas (idVenda, idCliente, razaoSocial, nomeRT) VALUES (3, 7, 'ANA D''ÁVILA', "
+             "'DRA. CONCEIÇÃO')",
+             "INSERT INTO `%1`.movimentacao (idMovimentacao, idPessoa, nomePessoa, bairro, logradouro, numero, "
+             "dtMovimentacao, dtEmissao) VALUES (4, 7, 'ANA D''ÁVILA', 'JARDIM DAS ACÁCIAS', 'RUA SÃO JOÃO', '123456', "
+             "'2026-01-05', '2026-01-05')",
+             "INSERT INTO `%1`.empresa (razaoSocial, nomeFantasia, cnpj, bairro, logradouro, numero, complemento) "
+             "VALUES ('PET FELIZ COMÉRCIO LTDA', 'PET FELIZ', '11222333000181', 'CENTRO', 'RUA A', '12345', "
+             "'SALA 2')",
+             "INSERT INTO `%1`.caixas (idCaixa, tipo, razaoSocial, bairro, logradouro, numero) VALUES (2, 'B', "
+             "'PET FELIZ COMÉRCIO LTDA', 'CENTRO', 'RUA A', '12345')",
+             "INSERT INTO `%1`.servicos (idServico, idPessoa, bairro, logradouro, numero) VALUES (5, 7, "
+             "'JARDIM DAS ACÁCIAS', 'RUA SÃO JOÃO', '10')",
+         }) {
+        Exec(QString::fromUtf8(sql).arg(schema));
+    }
+    const auto linhas = [this, &colunas] {
+        QStringList r;
+        QSet<QString> vistas;
+        for (const Coluna &k : colunas) {
+            if (vistas.contains(QLatin1String(k.tabela))) {
+                continue;
+            }
+            vistas << QLatin1String(k.tabela);
+            QStringList nomes;
+            for (const Coluna &o : colunas) {
+                if (qstrcmp(o.tabela, k.tabela) == 0) {
+                    nomes << QStringLiteral("COALESCE(`%1`, '-')").arg(QLatin1String(o.coluna));
+                }
+            }
+            r << QLatin1String(k.tabela) + QLatin1Char('=') +
+                     Texto(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', %1)) FROM `%2`.`%3`")
+                               .arg(nomes.join(QStringLiteral(", ")), schema, QLatin1String(k.tabela)));
+        }
+        return r;
+    };
+    const QStringList antes = linhas();
+    EXPECT_TRUE(antes.contains(QStringLiteral("movimentacao=ANA D'ÁVILA|JARDIM DAS ACÁCIAS|RUA SÃO JOÃO|123456")))
+        << antes.join(QLatin1Char('\n')).toStdString();
+
+    Migrar(schema);
+    for (const Coluna &k : colunas) {
+        EXPECT_EQ(largura(k), larguras.value(QLatin1String(k.tabela) + QLatin1Char('.') + QLatin1String(k.coluna)))
+            << k.tabela << "." << k.coluna;
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' "
+                                   "AND TABLE_NAME = 'empresa' AND COLUMN_NAME = 'razaoSocial'")
+                        .arg(schema)),
+              QStringLiteral("NO"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME) FROM information_schema.STATISTICS WHERE "
+                                   "TABLE_SCHEMA = '%1' AND TABLE_NAME = 'empresa' AND INDEX_NAME = 'PRIMARY'")
+                        .arg(schema)),
+              QStringLiteral("razaoSocial"));
+    EXPECT_EQ(linhas(), antes);
+    for (auto it = versoes.cbegin(); it != versoes.cend(); ++it) {
+        EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD_") + it.key().toUpper()), QString::number(it.value()));
+    }
+    EXPECT_EQ(Versao(schema, QStringLiteral("VERSAO_BD")), QString::number(versaoBD));
+
+    // What the former widths refused now goes in whole.
+    const QString nome = QStringLiteral("AÇOUGUE E PET SHOP D'ÁVILA & FILHOS COMÉRCIO DE RAÇÕES LTDA.");
+    ASSERT_EQ(nome.size(), 60);
+    QSqlQuery q(TestDb::Database());
+    ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE `%1`.movimentacao SET nomePessoa = ?, numero = ? WHERE "
+                                         "idMovimentacao = 4")
+                              .arg(schema)));
+    q.addBindValue(nome);
+    q.addBindValue(QStringLiteral("1500 BLOCO B"));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT(nomePessoa, '|', numero) FROM `%1`.movimentacao").arg(schema)),
+              nome + QStringLiteral("|1500 BLOCO B"));
+
+    // A further start widens nothing again.
+    const QStringList deNovo = Migrar(schema);
+    EXPECT_TRUE(deNovo.filter(QStringLiteral("MODIFY COLUMN")).isEmpty())
+        << deNovo.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(UDefZUVOTest, CatalogueThatCannotBeReadStopsBeforeAnythingIsRecorded)

@@ -698,7 +698,9 @@ TEST_F(MovimentacaoGravarTest, StoredAndLoadedAgain)
     TMovimentacaoBlo blo(conexao.get());
     Preparar(blo, tnNF1, 321);
     TMovimentacao &m = *blo.Registro();
-    m.NomePessoa = QString(50, QLatin1Char('N'));
+    // A name and a number as long as the person's columns hold go in whole.
+    m.NomePessoa = QString(60, QLatin1Char('N'));
+    m.Numero = QStringLiteral("1500 BLOCO B");
     m.CpfCnpj = QStringLiteral("52998224725");
     m.Cidade = QStringLiteral("SÃO PAULO");
     m.TotalBruto = M("20");
@@ -741,7 +743,8 @@ TEST_F(MovimentacaoGravarTest, StoredAndLoadedAgain)
     EXPECT_EQ(id, l.IdMovimentacao);
     EXPECT_EQ(QStringLiteral("NF1"), l.TpNota);
     EXPECT_EQ(321, l.NumNf);
-    EXPECT_EQ(QString(45, QLatin1Char('N')), l.NomePessoa);
+    EXPECT_EQ(QString(60, QLatin1Char('N')), l.NomePessoa);
+    EXPECT_EQ(QStringLiteral("1500 BLOCO B"), l.Numero);
     EXPECT_EQ(QStringLiteral("SÃO PAULO"), l.Cidade);
     EXPECT_EQ(m.InfCpl, l.InfCpl);
     EXPECT_EQ(M("1.5"), l.ValDesconto);

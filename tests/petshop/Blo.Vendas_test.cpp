@@ -85,7 +85,8 @@ TEST_F(VendasBloTest, DefaultSelectJoinsTheSellerAndAPostedSaleKeepsTheDataObjec
     ASSERT_FALSE(r.HasError) << r.Mensage.toStdString();
     ASSERT_GT(v.IdVenda.Value(), 0);
     const QString onde = QStringLiteral(" FROM vendas WHERE idVenda = %1").arg(v.IdVenda.Value());
-    EXPECT_EQ(45, NaTransacao(QStringLiteral("SELECT CHAR_LENGTH(razaoSocial)") + onde).toInt());
+    // The customer's name as long as the person's column holds, whole.
+    EXPECT_EQ(60, NaTransacao(QStringLiteral("SELECT CHAR_LENGTH(razaoSocial)") + onde).toInt());
     EXPECT_EQ(QStringLiteral("10.010"), NaTransacao(QStringLiteral("SELECT CAST(subtotal AS CHAR)") + onde).toString());
     EXPECT_EQ(QStringLiteral("NOR"), NaTransacao(QStringLiteral("SELECT tipo") + onde).toString());
     EXPECT_EQ(QStringLiteral("A"), NaTransacao(QStringLiteral("SELECT status") + onde).toString());

@@ -34,7 +34,7 @@ TEST(ItemVendaDto, FortySevenValuesInColumnOrder)
         {10, "qtde", TKeyField::Normal, -1, 3},
         {13, "pesoLiquido", TKeyField::Normal, -1, 4},
         {24, "pICMS", TKeyField::Normal, -1, 2},
-        {27, "vendedor", TKeyField::ForeignField, 50, 0},
+        {27, "vendedor", TKeyField::ForeignField, 60, 0},
         {33, "status", TKeyField::Normal, -1, 0},
         {36, "tipoProd", TKeyField::ForeignField, -1, 0},
         {38, "pet", TKeyField::ForeignField, 50, 0},
@@ -42,7 +42,7 @@ TEST(ItemVendaDto, FortySevenValuesInColumnOrder)
         {40, "entrega", TKeyField::ForeignField, -1, 0},
         {42, "codTipoPg", TKeyField::ForeignField, 0, 0},
         {43, "vCalcao", TKeyField::ForeignField, -1, 2},
-        {45, "analisador", TKeyField::ForeignField, 50, 0},
+        {45, "analisador", TKeyField::ForeignField, 60, 0},
         {46, "pComissaoAnalisador", TKeyField::Normal, -1, 3},
     };
     for (const Case &c : cases) {

@@ -340,6 +340,8 @@ TEST_F(ReciboVendaTest, OtherSalesAndLongNamesAndNoPrinter)
     SetConfig(QStringLiteral("vendas"), QStringLiteral("ObsAdicional"), QStringLiteral("TROCAS EM 7 DIAS"), false,
               *conexao);
     venda.Vendedor->Razaosocial = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHI"); // 45
+    // A customer's name as long as the person's column holds (60).
+    venda.Cliente->Razaosocial = QStringLiteral("PET CENTER COMERCIO DE RACOES E ACESSORIOS DO VALE 012345678");
     config.Mini()->SetFabricante(int(TImpressoras::impEpsonPOS));
     {
         SCOPED_TRACE("open sale, fine and interest 0");
@@ -349,13 +351,17 @@ TEST_F(ReciboVendaTest, OtherSalesAndLongNamesAndNoPrinter)
         EXPECT_FALSE(b.contains("PARCELAS"));
         EXPECT_FALSE(b.contains("acarreta multa"));
         EXPECT_TRUE(b.contains(UVendaImpressaoTest_Cp850("05 DE MARÇO DE 2025 _____")));
-        // 38 characters of the seller on the line, the last 5 on the next.
+        // 38 characters of the seller on the line, the other 7 on the next: none is lost.
         const qsizetype vendedor = b.indexOf("VENDEDOR: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB");
         ASSERT_GE(vendedor, 0) << b.toStdString();
         EXPECT_NE(b.at(vendedor + 48), 'C');
-        const qsizetype resto = b.indexOf("          EFGHI", vendedor);
+        const qsizetype resto = b.indexOf("          CDEFGHI", vendedor);
         EXPECT_GT(resto, vendedor);
         EXPECT_LT(resto, b.indexOf("PLANO:", vendedor));
+        // The customer's 39 on the line, the other 21 on the next.
+        const qsizetype cliente = b.indexOf("CLIENTE: PET CENTER COMERCIO DE RACOES E ACESSOR\n");
+        ASSERT_GE(cliente, 0) << b.toStdString();
+        EXPECT_EQ(b.indexOf("         IOS DO VALE 012345678\n", cliente), b.indexOf("\n", cliente) + 1);
         EXPECT_TRUE(b.contains("TROCAS EM 7 DIAS"));
     }
     {
@@ -364,6 +370,10 @@ TEST_F(ReciboVendaTest, OtherSalesAndLongNamesAndNoPrinter)
         const QByteArray b = Imprimir(LerDadosImpressaoVenda(venda, trComprovanteEntrega, 1, *conexao));
         EXPECT_TRUE(b.contains("COMPROVANTE DE ENTREGA"));
         EXPECT_TRUE(b.contains("                          Entregador"));
+        // The signature's name: 35 centred under the line, the other 25 below.
+        EXPECT_TRUE(
+            b.contains("             PET CENTER COMERCIO DE RACOES E ACE\n             SSORIOS DO VALE 012345678\n"))
+            << b.toStdString();
         EXPECT_FALSE(b.contains("PARCELAS"));
         EXPECT_FALSE(b.contains("=TOTAL:"));
     }

@@ -736,7 +736,7 @@ void TfchPessoas::PreencherEndereco(const QList<TEnderecoCEP> &enderecos)
         return f && f->Size > 0 ? f->Size : padrao;
     };
     const std::optional<TEnderecoCEP> e =
-        EnderecoDaFicha(enderecos, *q->Connection(), tamanho("logradouro", 40), tamanho("bairro", 30));
+        EnderecoDaFicha(enderecos, *q->Connection(), tamanho("logradouro", 60), tamanho("bairro", 60));
     if (!e) {
         return;
     }

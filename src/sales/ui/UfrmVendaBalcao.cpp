@@ -271,16 +271,19 @@ void TfrmVendaBalcao::montar()
     branco.setColor(QPalette::Window, Qt::white);
     cabecalho->setPalette(branco);
     auto *gc = new QGridLayout(cabecalho);
-    edtNome = campo("edtNome", QStringLiteral("Nome"), 45);
+    // The customer's boxes hold what the person record and the sale's columns hold (60 each, the
+    // NF-e's xNome, xBairro, xLgr and nro): a box shorter than the text would cut what it shows and
+    // the sale would take the cut text.
+    edtNome = campo("edtNome", QStringLiteral("Nome"), 60);
     edtCpfCnpj = campo("edtCpfCnpj", QStringLiteral("CPF/CNPJ"), 14);
     edtCidade = campo("edtCidade", QStringLiteral("Cidade"), 0);
     edtUF = campo("edtUF", QStringLiteral("UF"), 2);
     btnCidade = new QPushButton(QStringLiteral("..."), cabecalho);
     btnCidade->setObjectName(QStringLiteral("btnCidade"));
     btnCidade->installEventFilter(this);
-    EdtBairro = campo("EdtBairro", QStringLiteral("Bairro"), 30);
-    edtLogradouro = campo("edtLogradouro", QStringLiteral("Logradouro"), 40);
-    edtNumero = campo("edtNumero", QStringLiteral("Núm."), 5);
+    EdtBairro = campo("EdtBairro", QStringLiteral("Bairro"), 60);
+    edtLogradouro = campo("edtLogradouro", QStringLiteral("Logradouro"), 60);
+    edtNumero = campo("edtNumero", QStringLiteral("Núm."), 60);
     for (QLineEdit *e : {edtCidade, edtUF}) {
         e->setReadOnly(true);
         e->setFrame(false);

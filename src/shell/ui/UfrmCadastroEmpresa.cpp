@@ -49,8 +49,10 @@ TfrmCadastroEmpresa::TfrmCadastroEmpresa(TDataSet *empresa, TConexao &conexao, Q
         e->setMaxLength(tamanho);
         return e;
     };
-    edtRazaoSocial = campo("edtRazaoSocial", "razaoSocial", QStringLiteral("Razão Social"), 45);
-    edtNomeFantasia = campo("edtNomeFantasia", "nomeFantasia", QStringLiteral("Nome Fantasia"), 45);
+    // The name and address as wide as the issuer's on an NF-e (layout 4.00: emit/xNome, xFant and
+    // the enderEmit texts take up to 60 characters), as the company's columns are.
+    edtRazaoSocial = campo("edtRazaoSocial", "razaoSocial", QStringLiteral("Razão Social"), 60);
+    edtNomeFantasia = campo("edtNomeFantasia", "nomeFantasia", QStringLiteral("Nome Fantasia"), 60);
     edtCNPJ = campo("edtCNPJ", "cnpj", QStringLiteral("CNPJ"), 18);
     edtIE = campo("edtIE", "ie", QStringLiteral("Ins. Estadual"), 20);
     cbCRT = UfraConfig_Lista(this, "cbCRT",
@@ -60,10 +62,10 @@ TfrmCadastroEmpresa::TfrmCadastroEmpresa(TDataSet *empresa, TConexao &conexao, Q
     UfraConfig_Linha(form, QStringLiteral("Código de Regime Tributário"), cbCRT);
     btnCidade = m_cidade.Criar(this, form, "edtUF", "edtCidade", "btnCidade");
     connect(btnCidade, &QPushButton::clicked, this, Protegido(this, "btnCidadeClick", [this] { btnCidadeClick(); }));
-    campo("edtLogradouro", "logradouro", QStringLiteral("Logradouro"), 40);
-    campo("edtNumero", "numero", QStringLiteral("Numero"), 5);
-    campo("edtComplemento", "complemento", QStringLiteral("Complemento"), 15);
-    campo("edtBairro", "bairro", QStringLiteral("Bairro"), 30);
+    campo("edtLogradouro", "logradouro", QStringLiteral("Logradouro"), 60);
+    campo("edtNumero", "numero", QStringLiteral("Numero"), 60);
+    campo("edtComplemento", "complemento", QStringLiteral("Complemento"), 60);
+    campo("edtBairro", "bairro", QStringLiteral("Bairro"), 60);
     edtCEP = campo("edtCEP", "cep", QStringLiteral("CEP"), 8);
     edtCEP->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), edtCEP));
 

@@ -728,9 +728,10 @@ TEST_F(FichaPessoasCEPTest, WhatTheServiceAnswersIsTakenOnlyWhenItNamesAKnownCit
         {"a code for another state", R"({"logradouro": "RUA X", "bairro": "B", "uf": "RJ", "ibge": "3550308"})", "||"},
         {"an unknown CEP", R"({"erro": true})", "||"},
         {"overlong street and district",
-         QByteArray(R"({"uf": "PR", "ibge": "4106902", "logradouro": ")") + QByteArray(60, 'L') + R"(", "bairro": ")" +
-             QByteArray(50, 'B') + R"("})",
-         "4106902|LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL|BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"},
+         QByteArray(R"({"uf": "PR", "ibge": "4106902", "logradouro": ")") + QByteArray(70, 'L') + R"(", "bairro": ")" +
+             QByteArray(65, 'B') + R"("})",
+         "4106902|LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL|"
+         "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nome);

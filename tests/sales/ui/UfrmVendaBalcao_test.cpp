@@ -15,6 +15,8 @@
 #include "../../fiscal/PkiTeste.h"
 #include "../../fiscal/SefazTeste.h"
 #include "../../stock/EstoqueTeste.h"
+#include "../../taxfiles/EFDTeste.h"
+#include "../../taxfiles/VerificarEFD.h"
 #include "../PeerUniNFeTeste.h"
 #include "../TefVendaTeste.h"
 #include "ConexaoTeste.h"
@@ -44,6 +46,7 @@
 #include "fiscal/UXMLNFe.h"
 #include "fiscal/uBloMovimentacao.h"
 #include "fiscal/uDtoVenda.h"
+#include "fiscal/ui/UfrmEmglobamento.h"
 #include "registries/uDtoPessoa.h"
 #include "sales/CaixaBalcao.h"
 #include "sales/EmissaoNFCe.h"
@@ -59,6 +62,7 @@
 #include "shell/ui/UMenuPrincipal.h"
 #include "shell/ui/UfrmPermissoes.h"
 #include "stock/uEstoque.h"
+#include "taxfiles/UEFD.h"
 
 #include "ImpressaoQt.h"
 #include <QAction>
@@ -67,6 +71,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -81,6 +86,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -1563,6 +1569,235 @@ TEST_F(NFCePropriaTest, AnNFCeThatCannotReachTheAuthorityLeavesAPendingSaleFinis
     EXPECT_EQ(daVenda("SELECT COUNT(*) FROM nfe_envios e JOIN movimentacao m ON m.chaveNFe = e.chaveNFe WHERE "
                       "m.idMovimentacao = %1"),
               0);
+}
+
+namespace {
+
+// The texts of the elements at `caminhos` (element names joined by "/", below the NFe) of the
+// one note in a batch sent to the authority, as an XML reader gives them.
+QHash<QString, QString> UfrmVendaBalcaoTeste_CamposNota(const QByteArray &mensagem, const QStringList &caminhos)
+{
+    QHash<QString, QString> r;
+    QXmlStreamReader x(mensagem);
+    QStringList caminho;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            caminho << x.name().toString();
+            const qsizetype nfe = caminho.indexOf(QStringLiteral("infNFe"));
+            const QString aqui = nfe < 0 ? QString() : caminho.mid(nfe + 1).join(QLatin1Char('/'));
+            if (caminhos.contains(aqui)) {
+                r.insert(aqui, x.readElementText());
+                caminho.removeLast();
+            }
+        } else if (x.isEndElement() && !caminho.isEmpty()) {
+            caminho.removeLast();
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+// A customer whose name has 60 characters (accents, an apostrophe and an ampersand), whose street
+// has 60 and whose number is "1500 BLOCO B" buys at the counter with an NFC-e: the counter's boxes
+// show them whole, the sale and the movement store them whole, and the NFC-e the authority
+// receives (valid against the official schema, signed, within its rules) carries them whole. The
+// coupon grouped into an NF-e for the customer through the grouping window and emitted to the
+// authority carries them whole too, and the month's EFD declares the customer in register 0150
+// with the whole name and number (NOME up to 100 characters, NUM without a length, Guia Prático
+// of the EFD ICMS/IPI, register 0150).
+TEST_F(NFCePropriaTest, ALongNameAndNumberGoWholeFromTheCounterToTheNotesAndTheEFD)
+{
+    REQUIRE_TEST_DB();
+    const QString nome = QStringLiteral("PET SHOP E AÇOUGUE D'ÁVILA & FILHO COMÉRCIO DE RAÇÕES EIRELI");
+    const QString rua = QStringLiteral("AVENIDA DOUTOR JOÃO BATISTA DE OLIVEIRA E SOUZA FILHO JÚNIOR");
+    const QString numero = QStringLiteral("1500 BLOCO B");
+    ASSERT_EQ(nome.size(), 60);
+    ASSERT_EQ(rua.size(), 60);
+    GravarTabela(true); // the authority answers
+    {
+        QSqlQuery q(dm->ZConnection->Db());
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente, tipo, cpfCnpj, codCidade, bairro, logradouro, "
+            "numero, cep) VALUES (60, ?, 'S', 'F', '52998224725', '3509502', 'JARDIM DAS ACÁCIAS', ?, ?, "
+            "'13010000')")));
+        q.addBindValue(nome);
+        q.addBindValue(rua);
+        q.addBindValue(numero);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        dm->ZConnection->Commit();
+    }
+    Exec(QStringLiteral("INSERT IGNORE INTO nat_op (idNatOp, descricao, tipo, alteraProduto, transferencia) VALUES "
+                        "(7702, 'VENDA ENGLOBADA', 'S', 'N', 'N')"));
+    Exec(QStringLiteral("INSERT IGNORE INTO cfops (codCfop, idNatOp, descricao, estoque) VALUES ('5929', 7702, "
+                        "'VENDA REGISTRADA EM CUPOM', 1)"));
+    Exec(QStringLiteral("UPDATE produtos SET origem = '0' WHERE idProduto = 789"));
+
+    // The counter: the customer found by the search, the sale closed in cash with its NFC-e.
+    TfrmVendaBalcao *f = Abrir();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->TipoEmissao, TTipoEmissaoDocumento::NFCe);
+    TfrmVendaBalcao::ExecutarBusca = [](TlstAuxiliar &d) {
+        d.edtConsulta->setText(QStringLiteral("AÇOUGUE D'ÁVILA"));
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F5);
+    ASSERT_TRUE(f->Venda()->GetDados()->Cliente);
+    ASSERT_EQ(f->Venda()->GetDados()->Cliente->Idpessoa(), 60);
+    EXPECT_EQ(f->edtNome->text(), nome);
+    EXPECT_EQ(f->edtLogradouro->text(), rua);
+    EXPECT_EQ(f->edtNumero->text(), numero);
+    Entrar(f->edtLancamento, QStringLiteral("2*789"));
+    ASSERT_EQ(f->ItensVenda()->rowCount(), 1) << Textos().join(QLatin1Char('|')).toStdString();
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes, MsgResult::Yes}; // "Deseja pagar?", "Deseja Imprimir o comprovante?"
+    f->edtLancamento->setFocus();
+    QTest::keyClick(f->edtLancamento, Qt::Key_F6);
+    EXPECT_EQ(f->ItensVenda()->rowCount(), 0) << Textos().join(QLatin1Char('|')).toStdString();
+    f->Fechar();
+    Processar();
+
+    const auto texto = [](const QString &sql) { return UfrmVendaBalcaoTeste_Valor(sql).toString(); };
+    EXPECT_EQ(texto(QStringLiteral("SELECT razaoSocial FROM vendas WHERE idCliente = 60 AND status = 'F'")), nome)
+        << Textos().join(QLatin1Char('|')).toStdString();
+    const qint64 cupom = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao "
+                                                                   "WHERE tpNota = 'NFCe' AND idPessoa = 60 AND "
+                                                                   "stMov = 'E'"))
+                             .toLongLong();
+    ASSERT_GT(cupom, 0) << Textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texto(QStringLiteral("SELECT CONCAT_WS('|', nomePessoa, logradouro, numero) FROM movimentacao WHERE "
+                                   "idMovimentacao = %1")
+                        .arg(cupom)),
+              nome + QLatin1Char('|') + rua + QLatin1Char('|') + numero);
+    // On the notes the texts go without accents (the builder's choice, which the schema allows
+    // either way), every character kept.
+    struct Campo
+    {
+        QString caminho, valor;
+    };
+    const Campo campos[] = {
+        {QStringLiteral("dest/xNome"), QStringLiteral("PET SHOP E ACOUGUE D'AVILA & FILHO COMERCIO DE RACOES EIRELI")},
+        {QStringLiteral("dest/enderDest/xLgr"),
+         QStringLiteral("AVENIDA DOUTOR JOAO BATISTA DE OLIVEIRA E SOUZA FILHO JUNIOR")},
+        {QStringLiteral("dest/enderDest/nro"), numero},
+    };
+    const auto conferirNota = [&campos](const QByteArray &mensagem) {
+        QStringList caminhos;
+        for (const Campo &c : campos) {
+            caminhos << c.caminho;
+        }
+        const QHash<QString, QString> lidos = UfrmVendaBalcaoTeste_CamposNota(mensagem, caminhos);
+        for (const Campo &c : campos) {
+            EXPECT_EQ(lidos.value(c.caminho), c.valor) << c.caminho.toStdString();
+        }
+    };
+    QList<ServidorSefazTeste::Pedido> lotes = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(lotes.size(), 1);
+    {
+        SCOPED_TRACE("the NFC-e");
+        conferirNota(lotes.last().Mensagem);
+    }
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+
+    // The grouping window: the customer's coupon becomes an NF-e of the customer.
+    TMenuItemEx *item = menu->Item(QStringLiteral("Englobamento1"));
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    Processar();
+    auto *g = qobject_cast<TfrmEmglobamento *>(MDI.FindForm(QStringLiteral("TfrmEmglobamento")));
+    ASSERT_NE(g, nullptr);
+    TfrmEmglobamento::ExecutarBusca = [](TlstAuxiliar &d) {
+        d.edtConsulta->setText(QStringLiteral("AÇOUGUE D'ÁVILA"));
+        d.Pesquisar(false);
+        return d.zrqAuxiliar->IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("btnSolicitante")), Qt::LeftButton);
+    TfrmEmglobamento::ExecutarBusca = nullptr;
+    EXPECT_EQ(g->findChild<QLineEdit *>(QStringLiteral("edtSolicitante"))->text(), nome);
+    int linha = -1;
+    for (int r = 0; r < g->zqCupons->rowCount(); ++r) {
+        linha = g->zqCupons->item(r, 0)->text().toLongLong() == cupom ? r : linha;
+    }
+    ASSERT_GE(linha, 0);
+    const QModelIndex celula = g->zqCupons->index(linha, 0);
+    g->dbgCupons->scrollTo(celula);
+    QTest::mouseClick(g->dbgCupons->viewport(), Qt::LeftButton, {}, g->dbgCupons->visualRect(celula).center());
+    QTest::mouseDClick(g->dbgCupons->viewport(), Qt::LeftButton, {}, g->dbgCupons->visualRect(celula).center());
+    EXPECT_EQ(g->edtMovimentacao->text(), QStringLiteral(" %1,").arg(cupom));
+    g->cbNatop->setCurrentIndex(g->cbNatop->findText(QStringLiteral("VENDA ENGLOBADA"), Qt::MatchContains));
+    ASSERT_GE(g->cbNatop->currentIndex(), 0);
+    presenter->shown.clear();
+    presenter->answers = {MsgResult::Yes};
+    QTest::mouseClick(g->btnGerarNota, Qt::LeftButton);
+    EXPECT_EQ(presenter->lastText(), QStringLiteral("Movimentação de englobamento montada"))
+        << Textos().join(QLatin1Char('|')).toStdString();
+    g->close();
+    Processar();
+    const qint64 nota = UfrmVendaBalcaoTeste_Valor(QStringLiteral("SELECT MAX(idMovimentacao) FROM movimentacao "
+                                                                  "WHERE tpNota = 'NFe' AND idNatOp = 7702"))
+                            .toLongLong();
+    ASSERT_GT(nota, 0);
+    EXPECT_EQ(texto(QStringLiteral("SELECT CONCAT_WS('|', nomePessoa, logradouro, numero) FROM movimentacao WHERE "
+                                   "idMovimentacao = %1")
+                        .arg(nota)),
+              nome + QLatin1Char('|') + rua + QLatin1Char('|') + numero);
+
+    // The note's series, as its editor sets it, and its emission to the authority.
+    Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFE'"));
+    Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFE', '1', 'NFE', 999999)"));
+    Exec(QStringLiteral("UPDATE movimentacao m JOIN aidfs a ON a.especie = 'NFE' SET m.idAidf = a.idAidf, "
+                        "m.especie = 'NFE', m.serie = '1', m.aidf = 'NFE', m.modFrete = 9 WHERE m.idMovimentacao = %1")
+             .arg(nota));
+    presenter->shown.clear();
+    EmissaoNota::TAmbiente ambiente;
+    ambiente.Titulo = QStringLiteral("Movimentação");
+    ambiente.EnviarEmail = [](TEmissorNFe &, const QString &) { return TReturnBoolean{}; };
+    const EmissaoNota::TResultado r = EmissaoNota::Emitir(*dm->ZConnection, nota, ambiente);
+    ASSERT_EQ(r.Fim, EmissaoNota::TFim::Autorizada) << Textos().join(QLatin1Char('|')).toStdString();
+    lotes = sefaz->Pedidos("nfeAutorizacaoLote");
+    ASSERT_EQ(lotes.size(), 2);
+    EXPECT_TRUE(lotes.last().Mensagem.contains("<mod>55</mod>"));
+    {
+        SCOPED_TRACE("the NF-e");
+        conferirNota(lotes.last().Mensagem);
+    }
+    EXPECT_EQ(sefaz->Problemas(), QStringList());
+
+    // The month's EFD: the customer among the participants, whole.
+    const QDate dia = UfrmVendaBalcaoTeste_Valor(
+                          QStringLiteral("SELECT dtMovimentacao FROM movimentacao WHERE idMovimentacao = %1").arg(nota))
+                          .toDate();
+    ASSERT_TRUE(dia.isValid());
+    const TEmpresa daNota = Empresa;
+    Empresa = EFDTeste::EmpresaTeste();
+    UEFD::TEFD efd(dm->ZConnection);
+    efd.DataInicio = QDate(dia.year(), dia.month(), 1);
+    efd.DataFim = efd.DataInicio.addMonths(1).addDays(-1);
+    efd.GravarDadosLMC = false;
+    EFDTeste::TProgressoGravado progresso;
+    efd.SetProgresso(&progresso);
+    const QString arquivo = pasta.filePath(QStringLiteral("EFD.txt"));
+    EXPECT_EQ(efd.Salvar(arquivo), arquivo);
+    Empresa = daNota;
+    QFile efdLido(arquivo);
+    ASSERT_TRUE(efdLido.open(QIODevice::ReadOnly));
+    const QByteArray bytes = efdLido.readAll();
+    EXPECT_EQ(VerificarEFD::Verificar(bytes), QStringList());
+    QStringList participante;
+    for (const QString &l : QString::fromLatin1(bytes).split(QStringLiteral("\r\n"))) {
+        if (l.startsWith(QStringLiteral("|0150|60|"))) {
+            participante = l.split(QLatin1Char('|'));
+        }
+    }
+    // |0150|COD_PART|NOME|COD_PAIS|CNPJ|CPF|IE|COD_MUN|SUFRAMA|END|NUM|COMPL|BAIRRO|
+    ASSERT_EQ(participante.size(), 15) << participante.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(participante[3], nome);
+    EXPECT_EQ(participante[6], QStringLiteral("52998224725"));
+    EXPECT_EQ(participante[10], rua);
+    EXPECT_EQ(participante[11], numero);
 }
 
 // The same sale with the off-line contingency accepted: the note is issued again with tpEmis 9
