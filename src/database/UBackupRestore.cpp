@@ -6,6 +6,7 @@
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UMensagens.h"
+#include "core/UUnidadeTrabalho.h"
 #include "core/ufrmStatus.h"
 
 #include <QCoreApplication>
@@ -29,8 +30,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -549,6 +555,47 @@ QString UBackupRestore_RegistroGrande(TConexao &conexao, const QString &banco)
 
 } // namespace
 
+namespace {
+
+// A dump is written to its target's name, a dot, six characters and ".part" (QTemporaryFile's
+// template) and renamed when whole. The run holds a lock on its part while it lasts: a part that
+// can be locked was left by a run that is gone (killed, or its workstation switched off) and is
+// removed, so that no start leaves a dump's worth of disk behind it for good.
+bool UBackupRestore_TravarParte(int fd)
+{
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+void UBackupRestore_ApagarPartesOrfas(const QFileInfo &alvo)
+{
+    const QString prefixo = alvo.fileName() + QLatin1Char('.');
+    const QString sufixo = QStringLiteral(".part");
+    const QFileInfoList arquivos = alvo.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &fi : arquivos) {
+        const QString nome = fi.fileName();
+        if (!nome.startsWith(prefixo) || !nome.endsWith(sufixo) || nome.size() != prefixo.size() + 6 + sufixo.size()) {
+            continue;
+        }
+        const QByteArray caminho = QFile::encodeName(fi.absoluteFilePath());
+        const int fd = ::open(caminho.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (UBackupRestore_TravarParte(fd) && QFile::remove(fi.absoluteFilePath())) {
+            try {
+                WriteErrorLog(QStringLiteral("Backup: removido o arquivo parcial \"%1\" de um backup interrompido.")
+                                  .arg(fi.absoluteFilePath()));
+            } catch (const std::exception &) {
+                // the log cannot be written: the backup goes on
+            }
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 qint64 TBackup::QuantidadeTabelas() const
 {
     return UBackupRestore_CountTables(Conector, "COUNT(*) AS qtdeTabs", DataBase);
@@ -615,7 +662,16 @@ bool TBackup::Execute(bool aMsg)
     // A dump that the server could not load again is no backup: refused before any file is
     // written, naming what is too big.
     if (Conector && Conector->Connected()) {
-        const QString grande = UBackupRestore_RegistroGrande(*Conector, DataBase);
+        // The check reads every table with a text or binary column on the workstation's
+        // connection: its reads are a unit of their own, ended with the check (nothing was
+        // written), so that no metadata lock of those tables outlives it and another
+        // workstation's ALTER TABLE (an upgrade) does not wait for this one's next commit.
+        QString grande;
+        {
+            TUnidadeTrabalho leitura(*Conector);
+            grande = UBackupRestore_RegistroGrande(*Conector, DataBase);
+            leitura.Desfazer();
+        }
         if (!grande.isEmpty()) {
             return fail(grande);
         }
@@ -635,13 +691,15 @@ bool TBackup::Execute(bool aMsg)
     }
 
     // The dump goes to a temporary name beside the target and becomes the target only when
-    // the tool has finished without error.
+    // the tool has finished without error. The parts of runs of this target that were killed go
+    // first; this run's part stays open, locked, until the run ends.
+    UBackupRestore_ApagarPartesOrfas(target);
     QTemporaryFile partial(target.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     partial.setAutoRemove(true);
     if (!partial.open()) {
         return fail(QStringLiteral("Não foi possível criar o arquivo %1.").arg(target.absoluteFilePath()));
     }
-    partial.close();
+    UBackupRestore_TravarParte(partial.handle());
 
     UBackupRestore_Run run({HostName, Porta, Usuario, Senha, Socket});
     if (!run.Ready()) {

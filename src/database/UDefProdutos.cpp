@@ -154,7 +154,8 @@ void DefProdutos(TDB &db)
 
     // Every suffix of the tokens of each product's texts with its name, so that the counter's
     // search reads the products containing a typed word in the order of their names, a page at
-    // a time. Written by the products' triggers on every server, never journalled.
+    // a time. Its rows never travel between servers: each server's product triggers write them
+    // for the products it stores or replays.
     // clang-format off
     TTabela sufixos{
         .Nome = "produtos_sufixos",
@@ -170,7 +171,9 @@ void DefProdutos(TDB &db)
         },
     };
     // clang-format on
-    // The products stored before their suffixes were: written once, when the table comes.
+    // The products stored before their suffixes were: written once, when the table comes. A data
+    // fix, so in synchronised mode its statement travels (the journal's rows of kind 4) and runs
+    // on every server over the products that server holds; its rows do not.
     QStringList preencher = SQLSufixosProduto(QStringLiteral("p"), QStringLiteral("`:schema`.`produtos_sufixos`"),
                                               QStringLiteral("`:schema`.`produtos` p, "));
     sufixos.AddExtra(TExtras{
@@ -183,7 +186,6 @@ void DefProdutos(TDB &db)
         .CampoRetConsulta = "faltando",
         .Igualdade = "1",
         .SQLsExecucao = {preencher},
-        .Sincronizar = false,
         .CorrecaoDados = true,
     });
     db.AddTabela(std::move(sufixos));

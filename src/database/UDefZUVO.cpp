@@ -407,6 +407,28 @@ void TDefZUVO::PrepararExtras(TConexao &catalogo)
             }
         }
     }
+    // A data fix runs on every server that holds the data. A secondary server never migrates by
+    // itself: the main server's migration reaches it through the journal, and a fix's statement
+    // is all that brings it the fix, for the rows replayed there and its own rows the main server
+    // has not seen yet. So in synchronised mode a fix of a table whose version changes is
+    // journalled whatever the main server's own rows need (each fix is written to change only
+    // the rows that need it), and each server's replay applies it to what it holds.
+    if (db.Sincronizar) {
+        for (const QString &nome : std::as_const(nomes)) {
+            if (!limpas.contains(nome.toLower())) {
+                continue;
+            }
+            for (TExtras &e : db.Tabela(nome)->Extras) {
+                if (e.CorrecaoDados && !e.SQLsExecucao.isEmpty()) {
+                    const QString sempre =
+                        QStringLiteral("SELECT %1 AS %2")
+                            .arg(FieldValues::SqlLiteral(e.Igualdade), QuoteIdentifier(e.CampoRetConsulta));
+                    e.SQLConsulta = {sempre};
+                    e.Sincronizar = true;
+                }
+            }
+        }
+    }
     const bool limpezaBancoDevida = difereNumero(QStringLiteral("VERSAO_BD"), db.VersaoBD());
     // A key of another table dropped by this migration anyway: one the model creates again, one
     // of a table whose own clean-up runs, or one of a table outside the model when the

@@ -109,21 +109,37 @@ bool ChaveJaImportada(TConexao &conexao, const QString &chave)
 
 std::optional<TNFeFornecedor> CarregarXMLFornecedor(TConexao &conexao, const QString &arquivo,
                                                     const QString &cnpjEmpresa, const QString &pastaSchemas,
-                                                    QString *motivo)
+                                                    QString *motivo, const std::function<QDate()> &hoje)
 {
+    const auto recusar = [&](const QString &texto) -> std::optional<TNFeFornecedor> {
+        if (motivo) {
+            *motivo = texto;
+        }
+        return std::nullopt;
+    };
     if (motivo) {
         motivo->clear();
     }
     QString erro;
     std::optional<TNFeFornecedor> nota = LerArquivoNFeFornecedor(arquivo, pastaSchemas, &erro);
     if (!nota) {
-        if (motivo) {
-            *motivo = erro.isEmpty() ? QStringLiteral("Arquivo sem NF-e.") : erro;
-        }
-        return std::nullopt;
+        return recusar(erro.isEmpty() ? QStringLiteral("Arquivo sem NF-e.") : erro);
     }
-    if (!NotaDaEmpresa(*nota, cnpjEmpresa) || ChaveJaImportada(conexao, nota->Chave)) {
-        return std::nullopt;
+    // The key is the document's own (infNFe Id), whatever the file is called.
+    TValidaChaveNFe chave(nota->Chave, hoje);
+    if (chave.GetResultado().HasError || !chave.GetResultado().Value) {
+        const QString porque = chave.GetResultado().Mensage.trimmed();
+        return recusar(
+            QStringLiteral("A chave de acesso da NF-e (Id de infNFe) não é válida: %1%2")
+                .arg(nota->Chave, porque.isEmpty() ? QString() : QStringLiteral(" (") + porque + QLatin1Char(')')));
+    }
+    if (!NotaDaEmpresa(*nota, cnpjEmpresa)) {
+        return recusar(QStringLiteral("A NF-e %1 não é da empresa: nem o emitente (%2) nem o destinatário (%3) é o "
+                                      "CNPJ da empresa.")
+                           .arg(nota->Chave, nota->CnpjEmitente, nota->CnpjDestinatario));
+    }
+    if (ChaveJaImportada(conexao, nota->Chave)) {
+        return recusar(QStringLiteral("A NF-e %1 já foi importada.").arg(nota->Chave));
     }
     return nota;
 }
@@ -134,27 +150,36 @@ QList<TNFeFornecedor> CarregarPastaXML(TConexao &conexao, const QString &pasta, 
 {
     QList<TNFeFornecedor> notas;
     const QDir dir(pasta);
-    // Unsorted: the file system's order. Only regular files (no links to elsewhere).
+    const auto recusar = [recusados](const QString &nome, const QString &motivo) {
+        if (recusados) {
+            recusados->append({nome, motivo});
+        }
+        try {
+            WriteErrorLog(QStringLiteral("Importar XML: arquivo recusado \"%1\": %2").arg(nome, motivo));
+        } catch (const std::exception &) {
+            // the log cannot be written: the scan goes on
+        }
+    };
+    // Unsorted: the file system's order. Every "*.xml" file is read, whatever its name: a note
+    // saved under another name than its key is a note all the same.
     const QFileInfoList arquivos =
-        dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+        dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo &fi : arquivos) {
-        if (!fi.isFile() || fi.isSymLink() || !NomeComChaveNFe(fi.fileName(), hoje)) {
+        if (fi.isSymLink()) {
+            recusar(fi.fileName(), QStringLiteral("É um atalho para outro arquivo e não é lido."));
+            continue;
+        }
+        if (!fi.isFile()) {
+            recusar(fi.fileName(), QStringLiteral("Não é um arquivo comum e não é lido."));
             continue;
         }
         QString motivo;
         std::optional<TNFeFornecedor> nota =
-            CarregarXMLFornecedor(conexao, fi.absoluteFilePath(), cnpjEmpresa, pastaSchemas, &motivo);
+            CarregarXMLFornecedor(conexao, fi.absoluteFilePath(), cnpjEmpresa, pastaSchemas, &motivo, hoje);
         if (nota) {
             notas << std::move(*nota);
-        } else if (!motivo.isEmpty()) {
-            if (recusados) {
-                recusados->append({fi.fileName(), motivo});
-            }
-            try {
-                WriteErrorLog(QStringLiteral("Importar XML: arquivo recusado \"%1\": %2").arg(fi.fileName(), motivo));
-            } catch (const std::exception &) {
-                // the log cannot be written: the scan goes on
-            }
+        } else {
+            recusar(fi.fileName(), motivo.isEmpty() ? QStringLiteral("Arquivo sem NF-e.") : motivo);
         }
     }
     return notas;

@@ -33,12 +33,12 @@ bool NotaDaEmpresa(const TNFeFornecedor &nota, const QString &cnpjEmpresa);
 // A key already in movimentacao (bound parameter).
 bool ChaveJaImportada(TConexao &conexao, const QString &chave);
 
-// One file: read through the supplier-note reader and kept when it concerns the company and its
-// key is not imported yet. nullopt otherwise, with the reason in `motivo` (empty for a note that
-// was read but is not to be listed).
+// One file: read through the supplier-note reader and kept when its key (the document's infNFe
+// Id) is valid, it concerns the company and the key is not imported yet. nullopt otherwise, with
+// the reason in `motivo`. `hoje` fixes the key's year window for tests.
 std::optional<TNFeFornecedor> CarregarXMLFornecedor(TConexao &conexao, const QString &arquivo,
                                                     const QString &cnpjEmpresa, const QString &pastaSchemas,
-                                                    QString *motivo = nullptr);
+                                                    QString *motivo = nullptr, const std::function<QDate()> &hoje = {});
 
 // A file passed over by the scan, with the reason.
 struct TArquivoRecusado
@@ -47,8 +47,9 @@ struct TArquivoRecusado
     QString Motivo;
 };
 
-// Every regular "*.xml" file of the folder in the file system's order whose name begins with a
-// valid key, loaded as above. Refused files (name, reason) go to `recusados` and to the log.
+// Every "*.xml" file of the folder in the file system's order, whatever its name, loaded as
+// above. Every file left out (a link, a file that is no note, not the company's, imported
+// already), with its reason, goes to `recusados` and to the log.
 QList<TNFeFornecedor> CarregarPastaXML(TConexao &conexao, const QString &pasta, const QString &cnpjEmpresa,
                                        const QString &pastaSchemas, QList<TArquivoRecusado> *recusados = nullptr,
                                        const std::function<QDate()> &hoje = {});

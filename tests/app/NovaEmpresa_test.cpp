@@ -233,6 +233,73 @@ TEST_F(NovaEmpresa_Fixture, AFileThatCannotBeWrittenLeavesNoDatabase)
     EXPECT_EQ(0, reinicios);
 }
 
+// The program connected with an account kept to its own company's database (all rights there,
+// none elsewhere), as a shop's server administrator may set it up: "Nova Empresa" says in
+// Portuguese which rights the account lacks for the new database, claims no database it did not
+// make, and leaves no file; the account goes on working with its company.
+TEST_F(NovaEmpresa_Fixture, AnAccountKeptToItsOwnCompanyIsToldWhichRightsItLacks)
+{
+    const QString usuario = QStringLiteral("kt_restrita_%1").arg(QCoreApplication::applicationPid());
+    const QString senha = QStringLiteral("Restr1ta-%1").arg(QCoreApplication::applicationPid());
+    const QStringList hosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("%")};
+    TConexao &c = *dm->ZConnection;
+    struct Volta
+    {
+        TConexao &c;
+        QString usuario, senha, restrita;
+        QStringList hosts;
+        ~Volta()
+        {
+            c.Disconnect();
+            c.User = usuario;
+            c.Password = senha;
+            c.Connect();
+            for (const QString &h : hosts) {
+                TestDb::Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(restrita, h));
+            }
+        }
+    } volta{c, c.User, c.Password, usuario, hosts};
+    for (const QString &h : hosts) {
+        TestDb::Exec(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3'").arg(usuario, h, senha));
+        TestDb::Exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'%3'").arg(Schema(), usuario, h));
+    }
+    c.Commit();
+    c.Disconnect();
+    c.User = usuario;
+    c.Password = senha;
+    c.Connect();
+    ASSERT_EQ(1, Valor(QStringLiteral("SELECT COUNT(*) FROM empresa")).toInt());
+
+    TfrmNovaEmpresa *t = Abrir();
+    ASSERT_NE(nullptr, t);
+    const QString banco = Banco("restrita");
+    Preenche(t, QStringLiteral("Loja Restrita"), banco);
+    Cria(t);
+    ASSERT_EQ(1, presenter->shown.size()) << Mensagens().join(QLatin1Char('|')).toStdString();
+    const QString m = Ultima();
+    EXPECT_EQ(MsgFlags::Error, presenter->shown.back().flags);
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Não foi possível criar a empresa.\rA conta \"%1@").arg(usuario)))
+        << m.toStdString();
+    for (const char *direito : {"criar o banco de dados e as tabelas (CREATE)", "criar os gatilhos (TRIGGER)",
+                                "criar as funções (CREATE ROUTINE)", "no banco de dados \"",
+                                "Nenhum banco de dados "
+                                "foi criado."}) {
+        EXPECT_TRUE(m.contains(QString::fromUtf8(direito))) << direito << "\n" << m.toStdString();
+    }
+    // Neither the server's own texts nor the program's inner names, and no word of a database
+    // that was never made.
+    for (const char *fora :
+         {"Access denied", "command denied", "denied", "TMysql", "TfrmNovaEmpresa", "CriarDB", "ficou incompleto"}) {
+        EXPECT_FALSE(m.contains(QLatin1String(fora))) << fora << "\n" << m.toStdString();
+    }
+    EXPECT_FALSE(BancoExiste(banco));
+    EXPECT_EQ(QStringList{arquivoAtual}, Arquivos());
+    EXPECT_EQ(t, Tela<TfrmNovaEmpresa>()) << "the screen stays open with what was typed";
+    EXPECT_EQ(0, reinicios);
+    // The account still works with its own company.
+    EXPECT_EQ(1, Valor(QStringLiteral("SELECT COUNT(*) FROM empresa")).toInt());
+}
+
 TEST_F(NovaEmpresa_Fixture, MakesTheSecondCompanyAndTheNextStartOpensItAtTheFirstAdministrator)
 {
     TfrmNovaEmpresa *t = Abrir();

@@ -5,6 +5,7 @@
 // schema and versions; a mixed day on both servers at once ends with every table equal.
 #include "CatalogoTeste.h"
 #include "ConexaoTeste.h"
+#include "ReplicacaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
 #include "core/Exception.h"
@@ -47,159 +48,10 @@ namespace Teste_ReplicacaoServidores {
 
 namespace {
 
-// ---- the replayer, from the row format alone ----
-
-// A member value of kinds 0 to 2 as a bound value: null, a number, a text, or a blob given as
-// {"hex" : "..."}.
-QVariant ReplicacaoServidores_Valor(const QJsonValue &v)
-{
-    if (v.isNull()) {
-        return QVariant(QMetaType::fromType<QString>());
-    }
-    if (v.isDouble()) {
-        return v.toDouble();
-    }
-    if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        if (o.keys() == QStringList{QStringLiteral("hex")}) {
-            return QByteArray::fromHex(o.value(QStringLiteral("hex")).toString().toLatin1());
-        }
-        return QVariant(); // unknown encoding: the statement fails and is reported
-    }
-    return v.toString();
-}
-
-QString ReplicacaoServidores_Nome(const QString &nome)
-{
-    return QLatin1Char('`') + nome + QLatin1Char('`');
-}
-
-// Errors of a schema statement that found its work done already (a row the main server wrote
-// again when its migration resumed): table, column, key, index, trigger or routine there, or
-// already gone.
-bool ReplicacaoServidores_JaFeito(const QSqlError &e)
-{
-    static const QStringList codigos = {"1050", "1060", "1061", "1091", "1359", "1304", "1826"};
-    const QString codigo = e.nativeErrorCode();
-    return codigos.contains(codigo) || e.databaseText().contains(QLatin1String("errno: 121")) ||
-           (codigo == QLatin1String("1025") && e.databaseText().contains(QLatin1String("errno: 152")));
-}
-
-struct Replay
-{
-    int aplicadas = 0;
-    int jaFeitas = 0;   // schema statements found done already
-    qint64 ultimo = 0;  // the last row read
-    QStringList falhas; // rows that could not be applied, with the server's message
-};
-
-// Applies the rows of `origem`'s journal after row `desde`, in the journal's own order, to the
-// database of `destino` (its current database), with the journal suspended there.
-Replay ReplicacaoServidores_Aplicar(const QSqlDatabase &origem, const QString &schemaOrigem, QSqlDatabase destino,
-                                    qint64 desde)
-{
-    Replay r;
-    r.ultimo = desde;
-    QSqlQuery ler(origem);
-    ler.setForwardOnly(true);
-    EXPECT_TRUE(ler.exec(QStringLiteral("SELECT idSqlSync, tabela, transacao, `sql` FROM `%1`.sql_sync "
-                                        "WHERE idSqlSync > %2 ORDER BY idSqlSync")
-                             .arg(schemaOrigem)
-                             .arg(desde)))
-        << ler.lastError().text().toStdString();
-    QSqlQuery q(destino);
-    EXPECT_TRUE(q.exec(QStringLiteral("SET @exec_trigger = 0")));
-    while (ler.next()) {
-        r.ultimo = ler.value(0).toLongLong();
-        const QString tabela = ler.value(1).toString();
-        const int transacao = ler.value(2).toInt();
-        const QString texto = ler.value(3).toString();
-        const QString onde = QStringLiteral("#%1 %2/%3: ").arg(r.ultimo).arg(tabela).arg(transacao);
-        if (transacao == 4) {
-            if (q.exec(texto)) {
-                ++r.aplicadas;
-            } else if (ReplicacaoServidores_JaFeito(q.lastError())) {
-                ++r.jaFeitas;
-            } else {
-                r.falhas << onde + q.lastError().text() + QStringLiteral(" in ") + texto.left(300);
-            }
-            continue;
-        }
-        // RFC 8259, section 7: a control character (U+0000 to U+001F) inside a string must be
-        // escaped; the row format puts none between its tokens. Qt's parser lets some through.
-        bool controle = false;
-        for (const QChar c : texto) {
-            controle = controle || c.unicode() < 0x20;
-        }
-        if (controle) {
-            r.falhas << onde + QStringLiteral("raw control character in ") + texto.left(300);
-            continue;
-        }
-        QJsonParseError erro;
-        const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &erro);
-        if (erro.error != QJsonParseError::NoError || !doc.isObject()) {
-            r.falhas << onde + QStringLiteral("not JSON: ") + erro.errorString() + QStringLiteral(" in ") + texto;
-            continue;
-        }
-        const QJsonObject o = doc.object();
-        QString sql;
-        QVariantList valores;
-        if (transacao == 0) {
-            QStringList colunas;
-            QStringList marcas;
-            for (auto it = o.begin(); it != o.end(); ++it) {
-                colunas << ReplicacaoServidores_Nome(it.key());
-                marcas << QStringLiteral("?");
-                valores << ReplicacaoServidores_Valor(it.value());
-            }
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(ReplicacaoServidores_Nome(tabela), colunas.join(QLatin1Char(',')),
-                           marcas.join(QLatin1Char(',')));
-        } else if (transacao == 1 || transacao == 2) {
-            QStringList novos;
-            QStringList chaves;
-            QVariantList valoresChave;
-            for (auto it = o.begin(); it != o.end(); ++it) {
-                const bool antigo = it.key().endsWith(QLatin1String("_OLD"));
-                if (transacao == 2 || antigo) {
-                    const QString coluna = antigo ? it.key().chopped(4) : it.key();
-                    chaves << ReplicacaoServidores_Nome(coluna) + QStringLiteral(" <=> ?");
-                    valoresChave << ReplicacaoServidores_Valor(it.value());
-                } else {
-                    novos << ReplicacaoServidores_Nome(it.key()) + QStringLiteral(" = ?");
-                    valores << ReplicacaoServidores_Valor(it.value());
-                }
-            }
-            sql = transacao == 1 ? QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                       .arg(ReplicacaoServidores_Nome(tabela), novos.join(QLatin1Char(',')),
-                                            chaves.join(QStringLiteral(" AND ")))
-                                 : QStringLiteral("DELETE FROM %1 WHERE %2")
-                                       .arg(ReplicacaoServidores_Nome(tabela), chaves.join(QStringLiteral(" AND ")));
-            valores << valoresChave;
-        } else if (transacao == 3) {
-            sql = QStringLiteral("UPDATE `produtos_estoque` SET `estoque` = COALESCE(`estoque`, 0) + ? "
-                                 "WHERE `idProduto` = ?");
-            valores << o.value(QStringLiteral("Qtde")).toDouble() << o.value(QStringLiteral("idProduto")).toDouble();
-        } else {
-            r.falhas << onde + QStringLiteral("unknown kind");
-            continue;
-        }
-        QSqlQuery c(destino);
-        c.prepare(sql);
-        for (const QVariant &v : std::as_const(valores)) {
-            c.addBindValue(v);
-        }
-        if (!c.exec()) {
-            r.falhas << onde + c.lastError().text() + QStringLiteral(" in ") + texto.left(300);
-        } else if (transacao != 0 && c.numRowsAffected() < 1 && transacao != 1) {
-            r.falhas << onde + QStringLiteral("no row matched: ") + texto.left(300);
-        } else {
-            ++r.aplicadas;
-        }
-    }
-    EXPECT_TRUE(q.exec(QStringLiteral("SET @exec_trigger = NULL")));
-    return r;
-}
+// The replayer of the journal and the servers' migrations are tests/support/ReplicacaoTeste.h.
+using ReplicacaoTeste::Migrar;
+using ReplicacaoTeste::Replay;
+using ReplicacaoTeste::UltimaLinha;
 
 // The rows of every base table but the journal and the key function's counter, every column but
 // those the server stamps with the time of the change, blobs as hexadecimal digits.
@@ -262,55 +114,19 @@ protected:
     void TearDown() override
     {
         if (TestDb::Available()) {
-            for (const QString &n : {principal, secundario}) {
-                if (QSqlDatabase::contains(n)) {
-                    QSqlDatabase::database(n, false).close();
-                }
-            }
             Apagar();
         }
     }
-    void Apagar()
-    {
-        for (const QString &n : {principal, secundario}) {
-            QString erro;
-            TestDb::DropDatabase(TestDb::Database(), n, &erro);
-        }
-    }
+    void Apagar() { ReplicacaoTeste::ApagarBancos({principal, secundario}); }
 
-    // One migration of `nome` in synchronised mode; `comando` sees every statement.
-    static void Migrar(const QString &nome, const std::function<void(TTipoComando, const QString &)> &comando = {})
-    {
-        auto c = MakeTestConexao();
-        c->Database = nome;
-        TDefZUVO def(*c, true);
-        def.Eventos().Backup = nullptr;
-        def.Eventos().Comando = comando;
-        def.CriarBD();
-    }
-
-    static QString Texto(const QString &sql)
-    {
-        QSqlQuery q(TestDb::Database());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return q.next() ? q.value(0).toString() : QString();
-    }
-
+    static QString Texto(const QString &sql) { return ReplicacaoTeste::Texto(sql); }
     // The server's number and count, written with the journal suspended as the settings screen does.
     static void Servidor(const QString &nome, int id, int qtde)
     {
-        QSqlDatabase db = TestDb::SchemaConnection(nome, nome);
-        TestDb::ExecOn(db, QStringLiteral("SET @exec_trigger = 0"));
-        TestDb::ExecOn(db, QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', '%1'), "
-                                          "('MYSQL', 'QTDESERV', '%2')")
-                               .arg(id)
-                               .arg(qtde));
-        TestDb::ExecOn(db, QStringLiteral("SET @exec_trigger = NULL"));
-    }
-
-    static qint64 UltimaLinha(const QString &nome)
-    {
-        return Texto(QStringLiteral("SELECT COALESCE(MAX(idSqlSync), 0) FROM `%1`.sql_sync").arg(nome)).toLongLong();
+        ReplicacaoTeste::NoServidor(nome, {QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', "
+                                                          "'%1'), ('MYSQL', 'QTDESERV', '%2')")
+                                               .arg(id)
+                                               .arg(qtde)});
     }
 
     QTemporaryDir home;
@@ -402,7 +218,7 @@ TEST_P(ReplicacaoServidoresMigracao, AnUpgradeKilledAtEveryStatementJournalsWhat
         EXPECT_EQ(CatalogoTeste::Diferenca(esperado, CatalogoTeste::Estrutura(TestDb::Database(), principal)),
                   QStringList());
 
-        const Replay r = ReplicacaoServidores_Aplicar(TestDb::Database(), principal, destino, desde);
+        const Replay r = ReplicacaoTeste::Aplicar(TestDb::Database(), principal, destino, desde);
         EXPECT_EQ(r.falhas, QStringList());
         // At most the one statement the kill caught between its row and itself comes twice.
         EXPECT_LE(r.jaFeitas, 1);
@@ -473,8 +289,8 @@ TEST_F(ReplicacaoServidoresTest, StoredJournalTriggersOfTheOldEscapingAreMadeAga
     Migrar(principal, anotar);
     EXPECT_EQ(executados, QStringList());
 
-    const Replay r = ReplicacaoServidores_Aplicar(TestDb::Database(), principal,
-                                                  TestDb::SchemaConnection(secundario, secundario), desde);
+    const Replay r = ReplicacaoTeste::Aplicar(TestDb::Database(), principal,
+                                              TestDb::SchemaConnection(secundario, secundario), desde);
     EXPECT_EQ(r.falhas, QStringList());
     EXPECT_EQ(CatalogoTeste::Diferenca(CatalogoTeste::Estrutura(TestDb::Database(), principal),
                                        CatalogoTeste::Estrutura(TestDb::Database(), secundario)),
@@ -957,7 +773,7 @@ TEST_F(ReplicacaoServidoresTest, AMixedDayOnTwoServersReplayedOnEachOtherLeavesT
         ReplicacaoServidores_Cadastros(e);
         ASSERT_EQ(e.falhas, QStringList());
     }
-    const Replay inicial = ReplicacaoServidores_Aplicar(dbPrincipal, principal, dbSecundario, marcaPrincipal);
+    const Replay inicial = ReplicacaoTeste::Aplicar(dbPrincipal, principal, dbSecundario, marcaPrincipal);
     ASSERT_EQ(inicial.falhas, QStringList());
     marcaPrincipal = ultima(dbPrincipal, principal);
     const qint64 marcaSecundario = ultima(dbSecundario, secundario);
@@ -985,8 +801,8 @@ TEST_F(ReplicacaoServidoresTest, AMixedDayOnTwoServersReplayedOnEachOtherLeavesT
     // Every row of the day is strict JSON a standard parser reads (checked by the replay itself).
     const qint64 fimPrincipal = ultima(dbPrincipal, principal);
     const qint64 fimSecundario = ultima(dbSecundario, secundario);
-    const Replay a = ReplicacaoServidores_Aplicar(dbPrincipal, principal, dbSecundario, marcaPrincipal);
-    const Replay b = ReplicacaoServidores_Aplicar(dbSecundario, secundario, dbPrincipal, marcaSecundario);
+    const Replay a = ReplicacaoTeste::Aplicar(dbPrincipal, principal, dbSecundario, marcaPrincipal);
+    const Replay b = ReplicacaoTeste::Aplicar(dbSecundario, secundario, dbPrincipal, marcaSecundario);
     EXPECT_EQ(a.falhas, QStringList());
     EXPECT_EQ(b.falhas, QStringList());
     EXPECT_EQ(a.ultimo, fimPrincipal);

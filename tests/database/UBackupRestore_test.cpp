@@ -1,4 +1,5 @@
 #include "ConexaoTeste.h"
+#include "ProcessosTeste.h"
 #include "ProgressoGravado.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -16,7 +17,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace Teste_UBackupRestore {
 
@@ -457,6 +464,57 @@ TEST_F(BackupRestoreTest, TheBuildBackupIsMadeOnceAndNotFromAFailedDump)
     WriteFile(file, "-- feito antes\n");
     EXPECT_TRUE(CriaBackupVersao(p.database, p.host, p.port, p.user, QStringLiteral("errada"), p.socket));
     EXPECT_EQ(ReadFile(file), QByteArray("-- feito antes\n"));
+}
+
+// The child part of the test below: a start's update backup of the parent's database, this
+// process killed (as a workstation switched off) once the dump tool has reached its first table.
+TEST(BackupVersaoMortaFilho, DISABLED_MorreNoMeioDoBackup)
+{
+    REQUIRE_TEST_DB();
+    struct Morte : TProgressoGravado
+    {
+        void stepProgress(int) override { std::raise(SIGKILL); }
+    };
+    qputenv("KELMORA_HOME", ProcessosTeste::Variavel("KELMORA_TESTE_HOME").toLocal8Bit());
+    SetStatusPresenter(std::make_unique<Morte>());
+    const TestDb::Params &p = TestDb::Connection();
+    CriaBackupVersao(ProcessosTeste::Variavel("KELMORA_TESTE_BANCO"), p.host, p.port, p.user, p.password, p.socket);
+    ADD_FAILURE() << "the dump ended before its first table";
+}
+
+// A start whose update backup was killed leaves the dump's part beside the backup's name; the
+// next start removes it and makes the backup whole. A part that a running backup of the same
+// name holds is no leftover and stays.
+TEST_F(BackupRestoreTest, AKilledUpdateBackupLeavesNothingBehindAtTheNextStart)
+{
+    const TestDb::Params &p = TestDb::Connection();
+    const QString file = NomeBackupVersao(p.database);
+    const QList<ProcessosTeste::Filho> filhos = ProcessosTeste::Rodar(
+        QStringLiteral("BackupVersaoMortaFilho.DISABLED_MorreNoMeioDoBackup"), 1,
+        {{QStringLiteral("KELMORA_TESTE_HOME"), home.path()}, {QStringLiteral("KELMORA_TESTE_BANCO"), p.database}},
+        QStringLiteral("bkp:"));
+    ASSERT_EQ(1, filhos.size());
+    EXPECT_EQ(-1, filhos[0].codigo) << filhos[0].saida.toStdString();
+    const QDir pasta(QFileInfo(file).absolutePath());
+    const QStringList deixadas = pasta.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(1, deixadas.size()) << pasta.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(deixadas[0].startsWith(QFileInfo(file).fileName() + QLatin1Char('.')));
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // Another backup of that name running meanwhile: its part is locked by its run.
+    const QString emCurso = file + QStringLiteral(".Ab3dE9.part");
+    WriteFile(emCurso, "-- em curso\n");
+    const int fd = ::open(QFile::encodeName(emCurso).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ::flock(fd, LOCK_EX | LOCK_NB));
+
+    ASSERT_TRUE(CriaBackupVersao(p.database, p.host, p.port, p.user, p.password, p.socket));
+    EXPECT_TRUE(DumpCompleto(file));
+    EXPECT_TRUE(ReadFile(file).contains("CREATE TABLE `pets`"));
+    EXPECT_EQ(QStringList{QFileInfo(emCurso).fileName()},
+              pasta.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden));
+    ::close(fd);
+    QFile::remove(emCurso);
 }
 
 // The backup of the first start after an update goes through every table of the shop: its

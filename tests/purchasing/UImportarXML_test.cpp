@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 
 namespace Teste_UImportarXML {
@@ -69,16 +70,18 @@ TEST_F(ImportarXMLTest, TheFolderScanListsExactlyTheCompanysNewNotes)
     Nota terceiros;
     terceiros.nNF = 2003;
     terceiros.cnpjDestinatario = QStringLiteral("11444777000242");
-    Gravar(p, terceiros);
+    const QString chaveTerceiros = Gravar(p, terceiros);
     Nota importada;
     importada.nNF = 2004;
     const QString chaveImportada = Gravar(p, importada);
     TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO movimentacao (chaveNFe, modoMov, stMov, dtMovimentacao, dtEmissao) VALUES ('%1', 'E', 'M', '2024-01-16', '2024-01-15')")
                                 .arg(chaveImportada));
     dm->ZConnection->Commit(); // a fresh snapshot sees the other workstation's row
+    // A note saved under a name that is not its key is read by the key inside it.
     Nota outraChave;
     outraChave.nNF = 2005;
-    Gravar(p, outraChave, QStringLiteral("35240111444777000161550020000009991102030406.xml"));
+    const QString chaveOutra =
+        Gravar(p, outraChave, QStringLiteral("35240111444777000161550020000009991102030406.xml"));
     const QString hostil = QStringLiteral("35240111444777000161550020000009991102030405-procNFe.xml");
     {
         QFile f(p + QLatin1Char('/') + hostil);
@@ -100,14 +103,21 @@ TEST_F(ImportarXMLTest, TheFolderScanListsExactlyTheCompanysNewNotes)
     for (const TNFeFornecedor &n : notas) {
         chaves << n.Chave;
     }
-    EXPECT_EQ(notas.size(), 2);
-    EXPECT_EQ(chaves, (QSet<QString>{chaveRecebida, chavePropria}));
-    QSet<QString> nomes;
+    EXPECT_EQ(notas.size(), 3);
+    EXPECT_EQ(chaves, (QSet<QString>{chaveRecebida, chavePropria, chaveOutra}));
+    // Every file left out is named with its reason.
+    QMap<QString, QString> motivos;
     for (const TArquivoRecusado &r : recusados) {
-        nomes << r.Arquivo;
-        EXPECT_FALSE(r.Motivo.isEmpty());
+        motivos.insert(r.Arquivo, r.Motivo);
+        EXPECT_FALSE(r.Motivo.isEmpty()) << r.Arquivo.toStdString();
     }
-    EXPECT_EQ(nomes, (QSet<QString>{hostil, outroXml}));
+    const QString arquivoTerceiros = chaveTerceiros + QStringLiteral("-procNFe.xml");
+    const QString arquivoImportada = chaveImportada + QStringLiteral("-procNFe.xml");
+    EXPECT_EQ(QSet<QString>(motivos.keyBegin(), motivos.keyEnd()),
+              (QSet<QString>{hostil, outroXml, arquivoTerceiros, arquivoImportada}));
+    EXPECT_TRUE(motivos.value(arquivoTerceiros).contains(QStringLiteral("não é da empresa")))
+        << motivos.value(arquivoTerceiros).toStdString();
+    EXPECT_EQ(motivos.value(arquivoImportada), QStringLiteral("A NF-e %1 já foi importada.").arg(chaveImportada));
     EXPECT_TRUE(presenter->shown.isEmpty());
 }
 

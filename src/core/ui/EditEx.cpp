@@ -92,7 +92,16 @@ bool TTextEditBaseEx::NumericKeyRefused(const QKeyEvent *event, int decimals, bo
     }
     const QChar c = typed.at(0);
     if (c.isDigit() && c.unicode() < 128) {
-        return false;
+        // A digit after the comma once the field's decimals are all there: an amount of two
+        // decimals never takes a third one that no record keeps (39,905 is no amount).
+        QString resto = text();
+        int onde = cursorPosition();
+        if (hasSelectedText()) {
+            onde = selectionStart();
+            resto.remove(selectionStart(), selectedText().size());
+        }
+        const qsizetype virgula = resto.indexOf(QLatin1Char(','));
+        return virgula >= 0 && onde > virgula && resto.size() - virgula - 1 >= decimals;
     }
     if (c == QLatin1Char(',')) {
         // A comma inside the selection is replaced by the one typed.

@@ -40,8 +40,9 @@ protected:
     virtual void LeavingControl() {}
 
     void PaintBackground(const QColor &color);
-    // Characters a number field accepts: digits, one "," (when decimals are allowed), one "-"
-    // (when allowed), Backspace and Ctrl+C; keys that type nothing (arrows, Tab, Enter) pass.
+    // Characters a number field accepts: digits (after the "," no more than `decimals` of them),
+    // one "," (when decimals are allowed), one "-" (when allowed), Backspace and Ctrl+C; keys that
+    // type nothing (arrows, Tab, Enter) pass.
     bool NumericKeyRefused(const QKeyEvent *event, int decimals, bool minusAllowed) const;
 
     QColor FColorSelection;

@@ -250,6 +250,29 @@ QStringList UReport_LinhasQuebradas(const QString &text, const QFont &font, doub
 
 } // namespace
 
+QStringList ReportLinhasTexto(const TReportDesenhoInfo &info, const QString &texto, const QFont &fonte,
+                              double larguraMm)
+{
+    if (texto.isEmpty() || !info.Dispositivo) {
+        return {};
+    }
+    // The band's fonts measure in millimetres on its device.
+    return UReport_LinhasQuebradas(texto, fonte, larguraMm, const_cast<QPaintDevice *>(info.Dispositivo));
+}
+
+void ReportDesenharLinhas(QPainter &p, const TReportDesenhoInfo &info, const QRectF &banda, double topoMm,
+                          double esquerdaMm, double larguraMm, const QStringList &linhas, double passoMm)
+{
+    for (int k = 0; k < int(linhas.size()); ++k) {
+        const double desde = topoMm + k * passoMm;
+        if (!info.NaFaixa(desde, passoMm)) {
+            continue;
+        }
+        p.drawText(QRectF(banda.left() + esquerdaMm, banda.top() + desde, larguraMm, passoMm),
+                   int(Qt::AlignLeft | Qt::AlignVCenter), linhas.at(k));
+    }
+}
+
 bool TReportDesenhoInfo::NaFaixa(double topoMm, double alturaMm) const
 {
     if (FaixaAlturaMm <= 0) {
@@ -613,15 +636,23 @@ int TReport::Prepare(QPagedPaintDevice &device)
         if (detalheAlto || livreAlto) {
             const TReportBandaLivre *fb = livreAlto ? &Bandas[size_t(bands[b].item)] : nullptr;
             const double passo = detalheAlto ? m.rowH : (fb->PassoMm > 0 ? fb->PassoMm * m.mm : 0);
-            const auto cabe = [&](double espaco) {
+            // The lines begin below the band's own block, if it has one: a break falls there or
+            // whole lines further down.
+            const double inicio = passo > 0 && fb ? std::max(0.0, fb->PassoInicioMm * m.mm) : 0;
+            // How much of the band from `feito` on stands in `espaco`, ending between two lines.
+            const auto cabe = [&](double feito, double espaco) {
                 if (passo <= 0) {
                     return espaco;
                 }
-                return std::floor((espaco + 0.01) / passo) * passo;
+                const double fim = feito + espaco + 0.01;
+                if (fim < inicio) {
+                    return 0.0;
+                }
+                return std::max(0.0, inicio + std::floor((fim - inicio) / passo) * passo - feito);
             };
             const bool novaPaginaAlto = livreAlto && fb->NovaPagina && bands[b].linha == 0 && y > top + 0.5;
             if (!d->pages.back().empty() &&
-                (pageDone || novaPaginaAlto || cabe(bottom - y) < std::max(passo, m.rowH) - 0.01)) {
+                (pageDone || novaPaginaAlto || cabe(0, bottom - y) < std::max(passo, m.rowH) - 0.01)) {
                 d->pages.emplace_back();
                 y = top;
             }
@@ -629,7 +660,7 @@ int TReport::Prepare(QPagedPaintDevice &device)
             const double total = bands[b].h;
             double feito = 0;
             while (feito < total - 0.01) {
-                double parte = std::min(total - feito, cabe(bottom - y));
+                double parte = std::min(total - feito, cabe(feito, bottom - y));
                 if (parte < 0.01) {
                     // Not even one line on a whole page: the line is drawn cut rather than lost.
                     parte = std::min(total - feito, bottom - y);

@@ -203,6 +203,9 @@ struct TReportBandaLivre
     // A measured band that draws lines of this height (millimetres): when it is taller than a
     // page, its pages break between its lines. 0: they break where the page ends.
     double PassoMm = 0;
+    // Where those lines begin, from the band's top: a block above them (totals, a caption) is
+    // never cut, and the breaks fall at this offset plus whole lines.
+    double PassoInicioMm = 0;
     // A block that grows with its row, drawn a line at a time instead of by Desenhar: the row's
     // block is Linhas lines of AlturaMm each, every line a band of its own, so that a block
     // longer than a page runs on over the next pages (info.Linha tells DesenharLinha which one).
@@ -237,6 +240,17 @@ QStringList ReportCompanyLines(const TReportEmpresa &empresa);
 QImage LoadReportLogo();
 // The text of a value in a format.
 QString ReportFormatValue(const QVariant &value, TReportFormat format, int decimals = 2);
+
+// A wrapped text as a measured band draws it a line at a time: its lines in `larguraMm` in
+// `fonte` (one of info.Fonte), its paragraphs kept, laid out as the report lays out its cells.
+QStringList ReportLinhasTexto(const TReportDesenhoInfo &info, const QString &texto, const QFont &fonte,
+                              double larguraMm);
+// Draws those lines, each `passoMm` high, the first `topoMm` below the top of `banda` (the rect
+// the band's drawing was given) from `esquerdaMm` for `larguraMm`. Of a band taller than a page
+// only the lines of the part this page shows are drawn, each whole: with the band's PassoMm and
+// PassoInicioMm set to the same pitch and top, no line is cut or printed twice at a break.
+void ReportDesenharLinhas(QPainter &p, const TReportDesenhoInfo &info, const QRectF &banda, double topoMm,
+                          double esquerdaMm, double larguraMm, const QStringList &linhas, double passoMm);
 
 class TReport
 {

@@ -7,7 +7,7 @@
 #include "database/UDM1.h"
 
 #include <QColor>
-#include <QFontMetricsF>
+#include <QFont>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -15,6 +15,10 @@
 namespace {
 
 const double UrptPedidoCompra_LinhaMm = 5;
+// The remark's lines (8 points) beside its caption.
+const double UrptPedidoCompra_ObsTopo = 1;
+const double UrptPedidoCompra_ObsPasso = 3.6;
+const double UrptPedidoCompra_ObsLargura = 165;
 
 // A value of the order's header, read from the first item row (every row carries it).
 QString UrptPedidoCompra_Texto(const TReport &r, const char *campo)
@@ -30,15 +34,6 @@ QString UrptPedidoCompra_Texto(const TReport &r, const char *campo)
 QString UrptPedidoCompra_Valor(const TReport &r, const char *campo)
 {
     return Currency::fromSql(UrptPedidoCompra_Texto(r, campo)).rounded(2).toBrazilian(2, false);
-}
-
-double UrptPedidoCompra_AlturaTexto(const TReportDesenhoInfo &info, const QString &texto, double largura)
-{
-    if (texto.isEmpty() || !info.Dispositivo) {
-        return 0;
-    }
-    const QFontMetricsF fm(info.Fonte(8), const_cast<QPaintDevice *>(info.Dispositivo));
-    return fm.boundingRect(QRectF(0, 0, largura, 1e6), int(Qt::TextWordWrap | Qt::AlignLeft), texto).height();
 }
 
 } // namespace
@@ -102,20 +97,32 @@ TrptPedidoCompra::TrptPedidoCompra(QWidget *parent)
     QuickRep.AddResumo(QStringLiteral("Total"), [](const TReportRows &rows, int primeira, int ultima) {
         return QVariant::fromValue(ReportSomar(rows, QStringLiteral("subTotal"), primeira, ultima));
     });
+    // The remark a line at a time at a fixed pitch: one longer than a page breaks between its
+    // lines, each printed once.
     TReportBandaLivre &obs = QuickRep.AddBandaLivre(
         0,
         [r](QPainter &p, const QRectF &rc, const TReportDesenhoInfo &info) {
-            p.setFont(info.Fonte(8, true));
-            p.drawText(QRectF(rc.left(), rc.top() + 1, 25, UrptPedidoCompra_LinhaMm),
-                       int(Qt::AlignLeft | Qt::AlignVCenter), QStringLiteral("Observações:"));
-            p.setFont(info.Fonte(8));
-            p.drawText(QRectF(rc.left() + 25, rc.top() + 1 + 0.6, rc.width() - 25, rc.height()),
-                       int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), UrptPedidoCompra_Texto(*r, "obs"));
+            if (info.NaFaixa(UrptPedidoCompra_ObsTopo, UrptPedidoCompra_ObsPasso)) {
+                p.setFont(info.Fonte(8, true));
+                p.drawText(QRectF(rc.left(), rc.top() + UrptPedidoCompra_ObsTopo, 25, UrptPedidoCompra_ObsPasso),
+                           int(Qt::AlignLeft | Qt::AlignVCenter), QStringLiteral("Observações:"));
+            }
+            const QFont fonte = info.Fonte(8);
+            p.setFont(fonte);
+            ReportDesenharLinhas(
+                p, info, rc, UrptPedidoCompra_ObsTopo, 25, UrptPedidoCompra_ObsLargura,
+                ReportLinhasTexto(info, UrptPedidoCompra_Texto(*r, "obs"), fonte, UrptPedidoCompra_ObsLargura),
+                UrptPedidoCompra_ObsPasso);
         },
         TReportBandaLugar::Fim);
+    obs.PassoMm = UrptPedidoCompra_ObsPasso;
+    obs.PassoInicioMm = UrptPedidoCompra_ObsTopo;
     obs.Altura = [r](const TReportDesenhoInfo &info) {
+        const qsizetype linhas =
+            ReportLinhasTexto(info, UrptPedidoCompra_Texto(*r, "obs"), info.Fonte(8), UrptPedidoCompra_ObsLargura)
+                .size();
         return std::max(UrptPedidoCompra_LinhaMm + 2,
-                        UrptPedidoCompra_AlturaTexto(info, UrptPedidoCompra_Texto(*r, "obs"), 165) + 3);
+                        UrptPedidoCompra_ObsTopo + double(std::max<qsizetype>(1, linhas)) * UrptPedidoCompra_ObsPasso);
     };
 }
 

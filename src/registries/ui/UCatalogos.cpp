@@ -1,9 +1,11 @@
 #include "registries/ui/UCatalogos.h"
 
+#include "core/Exception.h"
 #include "core/TextHelpers.h"
 #include "core/UDataSet.h"
 #include "core/UDataSetModel.h"
 #include "core/UMensagens.h"
+#include "core/ufrmStatus.h"
 #include "core/ui/CategoryButtonsEx.h"
 #include "core/ui/DBGridEx.h"
 #include "core/ui/IrParaLinha.h"
@@ -166,6 +168,62 @@ bool TlstCatalogo::CarregarMais(int linhas)
         PaginaLida();
         LinhasAcrescentadas();
     });
+}
+
+int TlstCatalogo::contarLinhas() const
+{
+    const TDataSet *q = ZQMestre();
+    if (!q || !q->Connection() || q->SQL().size() < UCatalogos_LinhasSQL) {
+        return -1;
+    }
+    TDataSet contagem(q->Connection());
+    contagem.ReadOnly = true;
+    contagem.SetSQL(QStringList{QStringLiteral("SELECT COUNT(*) AS qtde FROM (")} +
+                    q->SQL().mid(0, UCatalogos_LinhasSQL) + QStringList{QStringLiteral(") AS lista")});
+    for (const QString &nome : q->ParamNames()) {
+        contagem.SetParam(nome, q->Param(nome));
+    }
+    try {
+        contagem.Open();
+    } catch (const Exception &) {
+        return -1; // the progress then counts the reads alone
+    }
+    return contagem.IsEmpty() ? -1 : contagem.FieldByName(QStringLiteral("qtde"))->AsInteger();
+}
+
+void TlstCatalogo::LerTodasAsLinhas()
+{
+    TDataSet *q = ZQMestre();
+    if (!m_maisLinhas || !q || !q->Active()) {
+        return;
+    }
+    if (q->State() == TDataSetState::dsEdit || q->State() == TDataSetState::dsInsert) {
+        throw Exception(QStringLiteral("Salve ou cancele o registro em edição antes de imprimir a lista: a lista "
+                                       "impressa traz todos os registros do filtro."));
+    }
+    // As many rows more each time as are read: the rest of a grown shop's list in a few reads.
+    const int total = contarLinhas();
+    int leituras = 1;
+    for (qint64 lidas = std::max(1, q->RecordCount()); total > 0 && lidas * 2 < total; lidas *= 2) {
+        ++leituras;
+    }
+    const auto detalhe = [&] {
+        return total > 0 ? QStringLiteral("%1 de %2 registros").arg(q->RecordCount()).arg(total)
+                         : QStringLiteral("%1 registros").arg(q->RecordCount());
+    };
+    struct UCatalogos_Progresso
+    {
+        ~UCatalogos_Progresso() { HideProgress(); }
+    } progresso;
+    ShowProgress(windowTitle(), QStringLiteral("Lendo os registros da lista para a impressão"), detalhe(), leituras);
+    while (m_maisLinhas) {
+        const int antes = q->RecordCount();
+        if (!CarregarMais(std::max(antes, int(LinhasPorPagina))) || q->RecordCount() <= antes) {
+            break;
+        }
+        ShowProgress(QString(), QString(), detalhe(), 0);
+        StepProgress();
+    }
 }
 
 QStringList TlstCatalogo::SQLBusca() const

@@ -83,6 +83,9 @@ protected:
     void PaginaLida();
     // Called after more rows were read: the grid's columns came afresh with them.
     virtual void LinhasAcrescentadas() {}
+    // A paged list reads every row of its filter before it prints, a step of the progress window
+    // for each read.
+    void LerTodasAsLinhas() override;
 
     QString m_tabela;
     QString m_chave;
@@ -93,6 +96,8 @@ protected:
 
 private:
     void definirLimite(int linhas);
+    // The rows the query gives without the list's limit; -1 when the server does not say.
+    int contarLinhas() const;
     bool m_paginada = false;
     int m_limite = 0;
     bool m_maisLinhas = false;

@@ -111,6 +111,11 @@ struct UrptVenda_Pagina
 
 const double UrptVenda_NomeLargura = 83.6;
 const double UrptVenda_LinhaAltura = 5.0;
+// The remark's lines (10-point sans) and where they begin in the summary band: under the totals
+// of a proposal, at the band's top on a delivery receipt.
+const double UrptVenda_ObsPasso = 4.2;
+const double UrptVenda_ObsTopoProposta = 20.5;
+const double UrptVenda_ObsTopoEntrega = 0.7;
 
 } // namespace
 
@@ -506,14 +511,22 @@ void TrptVenda::MontarRelatorio(TReport &r, bool a5)
             UrptVenda_AlturaTexto(info, pg->Linhas[size_t(i)].Nome, UrptVenda_NomeLargura, 9, UrptVenda_Courier);
         return std::max(UrptVenda_LinhaAltura, nome + 1.0);
     };
-    // Summary: the proposal's totals, or the remark alone on a delivery receipt.
+    // Summary: the proposal's totals, or the remark alone on a delivery receipt. The remark is
+    // drawn a line at a time at a fixed pitch below the totals, so that one longer than a page
+    // breaks between its lines and each line prints once, on one page.
     const double obsLargura = 196 - 12.5;
+    const double obsTopo = pg->Entrega ? UrptVenda_ObsTopoEntrega : UrptVenda_ObsTopoProposta;
     TReportBandaLivre &resumo = r.AddBandaLivre(
         30.4,
-        [pg, venda, obsLargura](QPainter &p, const QRectF &rc, const TReportDesenhoInfo &info) {
-            p.drawLine(QPointF(rc.left(), rc.top()), QPointF(rc.right(), rc.top()));
-            double y = rc.top() + 0.5;
-            if (!pg->Entrega) {
+        [pg, venda, obsLargura, obsTopo](QPainter &p, const QRectF &rc, const TReportDesenhoInfo &info) {
+            // The totals only on the page that shows the band's top: the parts on further pages
+            // carry the remark's lines alone.
+            const bool topo = info.NaFaixa(0, obsTopo);
+            if (topo) {
+                p.drawLine(QPointF(rc.left(), rc.top()), QPointF(rc.right(), rc.top()));
+            }
+            if (!pg->Entrega && topo) {
+                double y = rc.top() + 0.5;
                 const TPessoaDto *vend = venda->Vendedor.get();
                 UrptVenda_Texto(p, info, QRectF(rc.left() + 0.5, y, 20, 4.5), QStringLiteral("Vendedor:"), 10, true);
                 UrptVenda_Texto(p, info, QRectF(rc.left() + 21.2, y, 86, 4.5), vend ? vend->Razaosocial : QString(),
@@ -548,19 +561,26 @@ void TrptVenda::MontarRelatorio(TReport &r, bool a5)
                                 UrptVenda_V(venda->GetTotalPesoBruto()), 10);
                 UrptVenda_Texto(p, info, QRectF(rc.left() + 60, y, 25, 4.5), QStringLiteral("Peso Líquido"), 10,
                                 true);
-                UrptVenda_Texto(p, info, QRectF(rc.left() + 86, y, 30, 4.5),
-                                UrptVenda_V(venda->GetTotalPesoLiquido()), 10);
-                y += 5;
+                UrptVenda_Texto(p, info, QRectF(rc.left() + 86, y, 30, 4.5), UrptVenda_V(venda->GetTotalPesoLiquido()),
+                                10);
             }
-            UrptVenda_Texto(p, info, QRectF(rc.left() + 0.5, y, 11.5, 4.5), QStringLiteral("OBS:"), 10, true);
-            p.setFont(UrptVenda_Fonte(info, 10, false, UrptVenda_Arial));
-            p.drawText(QRectF(rc.left() + 12.5, y + 0.4, obsLargura, rc.bottom() - y),
-                       int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), pg->Obs);
+            if (info.NaFaixa(obsTopo, UrptVenda_ObsPasso)) {
+                UrptVenda_Texto(p, info, QRectF(rc.left() + 0.5, rc.top() + obsTopo, 11.5, UrptVenda_ObsPasso),
+                                QStringLiteral("OBS:"), 10, true);
+            }
+            const QFont fonte = UrptVenda_Fonte(info, 10, false, UrptVenda_Arial);
+            p.setFont(fonte);
+            ReportDesenharLinhas(p, info, rc, obsTopo, 12.5, obsLargura,
+                                 ReportLinhasTexto(info, pg->Obs, fonte, obsLargura), UrptVenda_ObsPasso);
         },
         TReportBandaLugar::Fim);
-    resumo.Altura = [pg, obsLargura](const TReportDesenhoInfo &info) {
-        const double obs = UrptVenda_AlturaTexto(info, pg->Obs, obsLargura, 10, UrptVenda_Arial);
-        return pg->Entrega ? std::max(5.3, obs + 1.4) : std::max(30.4, 20.5 + obs + 1.4);
+    resumo.PassoMm = UrptVenda_ObsPasso;
+    resumo.PassoInicioMm = obsTopo;
+    resumo.Altura = [pg, obsLargura, obsTopo](const TReportDesenhoInfo &info) {
+        const QStringList linhas =
+            ReportLinhasTexto(info, pg->Obs, UrptVenda_Fonte(info, 10, false, UrptVenda_Arial), obsLargura);
+        const double obs = obsTopo + double(std::max<qsizetype>(1, linhas.size())) * UrptVenda_ObsPasso;
+        return pg->Entrega ? std::max(5.3, obs) : std::max(30.4, obs);
     };
     // Signatures.
     r.AddBandaLivre(

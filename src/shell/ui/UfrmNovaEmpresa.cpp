@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -52,6 +53,134 @@ void UfrmNovaEmpresa_Exec(TConexao &c, const QString &sql)
     if (!q.exec(sql)) {
         throw Exception(q.lastError().text());
     }
+}
+
+// The rights on the new company's database that its migration and the program use, with what
+// each is for in the user's words.
+struct UfrmNovaEmpresa_Direito
+{
+    const char *nome;
+    const char *uso;
+};
+const UfrmNovaEmpresa_Direito UfrmNovaEmpresa_Direitos[] = {
+    {"CREATE", "criar o banco de dados e as tabelas"},
+    {"ALTER", "alterar as tabelas"},
+    {"INDEX", "criar os índices"},
+    {"REFERENCES", "criar as chaves estrangeiras"},
+    {"TRIGGER", "criar os gatilhos"},
+    {"CREATE ROUTINE", "criar as funções"},
+    {"ALTER ROUTINE", "alterar as funções"},
+    {"EXECUTE", "executar as funções"},
+    {"SELECT", "ler os registros"},
+    {"INSERT", "incluir registros"},
+    {"UPDATE", "alterar registros"},
+    {"DELETE", "excluir registros"},
+    {"DROP", "apagar tabelas (e o banco de dados, se a criação falhar)"},
+};
+
+QString UfrmNovaEmpresa_UsoDoDireito(const QString &direito)
+{
+    for (const UfrmNovaEmpresa_Direito &d : UfrmNovaEmpresa_Direitos) {
+        if (direito.compare(QLatin1String(d.nome), Qt::CaseInsensitive) == 0) {
+            return QString::fromUtf8(d.uso) + QStringLiteral(" (") + QLatin1String(d.nome) + QLatin1Char(')');
+        }
+    }
+    return direito.toUpper();
+}
+
+// The refusal of rights the account lacks, in the user's words, naming each right; `desfecho` says
+// what became of the database.
+const char *const UfrmNovaEmpresa_NadaCriado = "Nenhum banco de dados foi criado.";
+
+QString UfrmNovaEmpresa_SemDireitos(const QString &conta, const QString &banco, const QStringList &direitos,
+                                    const QString &desfecho = QString::fromUtf8(UfrmNovaEmpresa_NadaCriado))
+{
+    QStringList usos;
+    for (const QString &d : direitos) {
+        usos << UfrmNovaEmpresa_UsoDoDireito(d);
+    }
+    const bool um = usos.size() == 1;
+    return QStringLiteral("A conta \"%1\" do servidor de banco de dados não tem %2 no banco de dados \"%3\": %4.\r"
+                          "%5 Peça ao administrador do servidor %6 para a conta, ou crie a empresa com uma conta "
+                          "que %7.")
+        .arg(conta, um ? QStringLiteral("o direito") : QStringLiteral("os direitos"), banco,
+             usos.join(QStringLiteral(", ")), desfecho,
+             um ? QStringLiteral("esse direito") : QStringLiteral("esses direitos"),
+             um ? QStringLiteral("o tenha") : QStringLiteral("os tenha"));
+}
+
+// The account the server knows the session by ("loja@localhost").
+QString UfrmNovaEmpresa_Conta(TConexao &c)
+{
+    QSqlQuery q(c.Db());
+    return q.exec(QStringLiteral("SELECT CURRENT_USER()")) && q.next() ? q.value(0).toString() : c.User;
+}
+
+// The rights of UfrmNovaEmpresa_Direitos the account lacks on `banco` as the catalogue shows its
+// grants (on every database, or on names the database matches); empty when it has them all or
+// when the catalogue cannot tell: an account that works through a role, whose rights the
+// catalogue does not show it, is left to the server.
+QStringList UfrmNovaEmpresa_DireitosFaltando(TConexao &c, const QString &banco)
+{
+    QSqlQuery q(c.Db());
+    if (!q.exec(QStringLiteral("SELECT CURRENT_USER(), CURRENT_ROLE()")) || !q.next() || !q.value(1).isNull()) {
+        return {};
+    }
+    const QString conta = q.value(0).toString();
+    const qsizetype arroba = conta.lastIndexOf(QLatin1Char('@'));
+    if (arroba < 0) {
+        return {};
+    }
+    const QString grantee = QStringLiteral("'%1'@'%2'").arg(conta.left(arroba), conta.mid(arroba + 1));
+    // A grant's database name is a pattern ("loja\_%"), matched as the server matches it.
+    q.prepare(QStringLiteral("SELECT PRIVILEGE_TYPE FROM information_schema.USER_PRIVILEGES WHERE GRANTEE = ? "
+                             "UNION SELECT PRIVILEGE_TYPE FROM information_schema.SCHEMA_PRIVILEGES "
+                             "WHERE GRANTEE = ? AND ? LIKE TABLE_SCHEMA"));
+    q.addBindValue(grantee);
+    q.addBindValue(grantee);
+    q.addBindValue(banco);
+    if (!q.exec()) {
+        return {};
+    }
+    QSet<QString> tem;
+    while (q.next()) {
+        tem.insert(q.value(0).toString().toUpper());
+    }
+    if (tem.isEmpty()) {
+        return {}; // not even USAGE: the catalogue does not show this account's grants
+    }
+    QStringList faltam;
+    for (const UfrmNovaEmpresa_Direito &d : UfrmNovaEmpresa_Direitos) {
+        if (!tem.contains(QLatin1String(d.nome))) {
+            faltam << QLatin1String(d.nome);
+        }
+    }
+    return faltam;
+}
+
+// A refusal of the server for want of a right, in the user's words with the right named; empty
+// for any other failure. The server's texts name the command refused ("TRIGGER command denied
+// to user ...") or the right ("you need (at least one of) the SUPER privilege(s)").
+QString UfrmNovaEmpresa_Recusa(const QString &texto, const QString &conta, const QString &banco,
+                               const QString &desfecho = QString::fromUtf8(UfrmNovaEmpresa_NadaCriado))
+{
+    static const QRegularExpression comando(QStringLiteral("([A-Z][A-Z ]*?) command denied to user"));
+    static const QRegularExpression preciso(QStringLiteral("you need \\(at least one of\\) the (.+?) privilege"));
+    static const QRegularExpression banco1044(QStringLiteral("Access denied for user '[^']*'@'[^']*' to database"));
+    if (const QRegularExpressionMatch m = comando.match(texto); m.hasMatch()) {
+        return UfrmNovaEmpresa_SemDireitos(conta, banco, {m.captured(1).trimmed()}, desfecho);
+    }
+    if (const QRegularExpressionMatch m = preciso.match(texto); m.hasMatch()) {
+        return UfrmNovaEmpresa_SemDireitos(conta, banco, m.captured(1).split(QLatin1Char(',')), desfecho);
+    }
+    if (banco1044.match(texto).hasMatch()) {
+        QStringList todos;
+        for (const UfrmNovaEmpresa_Direito &d : UfrmNovaEmpresa_Direitos) {
+            todos << QLatin1String(d.nome);
+        }
+        return UfrmNovaEmpresa_SemDireitos(conta, banco, todos, desfecho);
+    }
+    return QString();
 }
 
 // The name the current company takes in the company choice when its file has none yet.
@@ -189,12 +318,47 @@ bool TfrmNovaEmpresa::BancoExiste(const QString &banco)
 
 void TfrmNovaEmpresa::CriarBanco(const QString &banco)
 {
+    TConexao catalogo;
+    UfrmNovaEmpresa_Servidor(m_conexao, catalogo, QStringLiteral("information_schema"));
+    catalogo.Connect();
+    const QString conta = UfrmNovaEmpresa_Conta(catalogo);
+    // An account kept to its own company's database is told so before anything is made.
+    if (const QStringList faltam = UfrmNovaEmpresa_DireitosFaltando(catalogo, banco); !faltam.isEmpty()) {
+        catalogo.Disconnect();
+        throw Exception(UfrmNovaEmpresa_SemDireitos(conta, banco, faltam));
+    }
+    {
+        QSqlQuery q(catalogo.Db());
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(banco) +
+                    QStringLiteral(" DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"))) {
+            const QSqlError erro = q.lastError();
+            catalogo.Disconnect();
+            // 1007: it exists, where this account could not see it.
+            if (erro.nativeErrorCode() == QLatin1String("1007")) {
+                throw Exception(
+                    QStringLiteral("O banco de dados \"%1\" já existe no servidor. Escolha outro nome.").arg(banco));
+            }
+            // 1044: no right to create it (the server does not say which; it is CREATE).
+            if (erro.nativeErrorCode() == QLatin1String("1044")) {
+                throw Exception(UfrmNovaEmpresa_SemDireitos(conta, banco, {QStringLiteral("CREATE")}));
+            }
+            const QString recusa = UfrmNovaEmpresa_Recusa(erro.databaseText(), conta, banco);
+            if (!recusa.isEmpty()) {
+                throw Exception(recusa);
+            }
+            throw Exception(
+                QStringLiteral("O servidor não criou o banco de dados \"%1\": %2\r%3")
+                    .arg(banco, erro.databaseText().trimmed(), QString::fromUtf8(UfrmNovaEmpresa_NadaCriado)));
+        }
+    }
     TConexao nova;
     UfrmNovaEmpresa_Servidor(m_conexao, nova, banco);
     try {
-        // The same migration the start runs on a new database, then its version recorded, so
-        // the first start of the new company finds it up to date.
-        TDefZUVO(nova, false).CriarBD();
+        // The same migration the start runs, on the database just made (empty: nothing to back
+        // up), then its version recorded, so the first start of the new company finds it up to date.
+        TDefZUVO definicao(nova, false);
+        definicao.Eventos().Backup = nullptr;
+        definicao.CriarBD();
         nova.Connect();
         {
             TUnidadeTrabalho unidade(nova);
@@ -204,20 +368,26 @@ void TfrmNovaEmpresa::CriarBanco(const QString &banco)
         nova.Disconnect();
     } catch (const Exception &e) {
         nova.Disconnect();
-        // It did not exist before this screen asked: whatever of it was made goes.
-        try {
-            TConexao catalogo;
-            UfrmNovaEmpresa_Servidor(m_conexao, catalogo, QStringLiteral("information_schema"));
-            catalogo.Connect();
-            UfrmNovaEmpresa_Exec(catalogo, QStringLiteral("DROP DATABASE IF EXISTS ") + QuoteIdentifier(banco));
-            catalogo.Disconnect();
-        } catch (const Exception &d) {
-            throw Exception(e.message() + QStringLiteral("\rO banco de dados \"%1\" ficou incompleto e não pôde ser "
-                                                         "apagado: %2")
-                                              .arg(banco, d.message()));
+        // This screen made it: whatever of it was made goes.
+        QString desfecho = QStringLiteral("O banco de dados criado foi apagado de novo.");
+        QSqlQuery q(catalogo.Db());
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + QuoteIdentifier(banco))) {
+            const QSqlError erro = q.lastError();
+            const bool semDireito = erro.nativeErrorCode() == QLatin1String("1044") ||
+                                    !UfrmNovaEmpresa_Recusa(erro.databaseText(), conta, banco).isEmpty();
+            desfecho = QStringLiteral("O banco de dados \"%1\" foi criado, mas ficou incompleto e não pôde ser "
+                                      "apagado (%2): peça ao administrador do servidor que o apague.")
+                           .arg(banco, semDireito ? QStringLiteral("a conta não tem o direito de apagá-lo, DROP")
+                                                  : erro.databaseText().trimmed());
         }
-        throw;
+        catalogo.Disconnect();
+        const QString recusa = UfrmNovaEmpresa_Recusa(e.message(), conta, banco, desfecho);
+        throw Exception(recusa.isEmpty()
+                            ? QStringLiteral("A criação das tabelas do banco de dados \"%1\" falhou: %2\r%3")
+                                  .arg(banco, e.message(), desfecho)
+                            : recusa);
     }
+    catalogo.Disconnect();
 }
 
 void TfrmNovaEmpresa::Criar()

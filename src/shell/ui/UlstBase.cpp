@@ -135,7 +135,10 @@ void TlstBase::BtnOkClick()
 
 void TlstBase::BtnPrintClick()
 {
-    Guard("BtnPrintClick", [this] { ImprimirGrade(*cxGrid1); });
+    Guard("BtnPrintClick", [this] {
+        LerTodasAsLinhas();
+        ImprimirGrade(*cxGrid1);
+    });
 }
 
 void TlstBase::FormClose()

@@ -55,6 +55,10 @@ protected:
     bool FormKeyDown(QKeyEvent *event, QWidget *focused) override;
     // Opens Ficha through the child-window manager.
     void ChamaFicha();
+    // Run by Imprimir before the grid becomes a report: a list that reads its rows a page at a
+    // time reads the rest of what its filter gives here, so that the report, and every form the
+    // preview saves it in, holds them all.
+    virtual void LerTodasAsLinhas() {}
 
     TDBGridEx *cxGrid1;
     TDataSetModel *m_model;

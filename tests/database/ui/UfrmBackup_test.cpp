@@ -1,6 +1,7 @@
 #include "ConexaoTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
+#include "core/UConexao.h"
 #include "core/UConfiguracoes.h"
 #include "database/UBackupRestore.h"
 #include "database/ui/UfrmBackup.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,6 +149,54 @@ TEST_F(BackupScreensTest, BackupDialogRecordsNothingWhenTheDumpFails)
     EXPECT_EQ(presenter->shown[0].caption, QStringLiteral("Backup"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("falha.sql"))));
     EXPECT_FALSE(ScalarOnSecond(QStringLiteral("SELECT COUNT(*) FROM configuracoes")).toInt() > 0);
+}
+
+// A backup the dialog refuses (a row too big to load again) ends the reads it made on the
+// workstation's connection: another workstation's ALTER TABLE of the table it read, waiting one
+// second at most for its metadata lock, goes through at once.
+TEST_F(BackupScreensTest, ARefusedBackupLeavesNoLockOnTheTablesItRead)
+{
+    const qint64 limite = MaiorConteudoRestauravel(*conexao);
+    ASSERT_GT(limite, 0);
+    TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS anexos"));
+    TestDb::Exec(QStringLiteral("CREATE TABLE anexos (id INT PRIMARY KEY, conteudo LONGBLOB) ENGINE=InnoDB"));
+    struct Apagar
+    {
+        TConexao &c;
+        ~Apagar()
+        {
+            // Whatever the connection still holds goes first: the table's drop would wait for it.
+            if (c.Connected()) {
+                c.Rollback();
+            }
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS anexos"));
+        }
+    } apagar{*conexao};
+    {
+        QSqlQuery q(TestDb::Database());
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO anexos VALUES (1, ?)")));
+        q.addBindValue(QByteArray(limite + 1, 'x'));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    TfrmBackup frm(conexao.get());
+    frm.show();
+    const QString arquivo = dir.filePath(QStringLiteral("LOJA 20261225 120000.sql"));
+    chooser->answers << arquivo;
+    presenter->shown.clear();
+    QTest::mouseClick(Find<QPushButton>(frm, "btnBackup"), Qt::LeftButton);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_TRUE(
+        presenter->shown[0].text.startsWith(QStringLiteral("O backup não foi feito: um registro da tabela \"anexos\"")))
+        << presenter->shown[0].text.toStdString();
+    EXPECT_EQ(Text(frm, "lblStatus"), QStringLiteral("Aguardando."));
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+    QSqlQuery outra(TestDb::Database());
+    ASSERT_TRUE(outra.exec(QStringLiteral("SET SESSION lock_wait_timeout = 1")));
+    EXPECT_TRUE(outra.exec(QStringLiteral("ALTER TABLE anexos ADD COLUMN obs INT")))
+        << outra.lastError().text().toStdString();
+    ASSERT_TRUE(outra.exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
 }
 
 TEST_F(BackupScreensTest, RestoreWindowShowsWhatTheFileNameTellsAndRestores)

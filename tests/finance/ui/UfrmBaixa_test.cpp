@@ -265,6 +265,49 @@ TEST_F(BaixaTest, AnAmountTypedInFrontAndAPaymentFarAboveTheDue)
               QStringLiteral("P|39.90"));
 }
 
+// "Valor Pago" takes an amount's two decimals: a third one typed is refused where the digit would
+// go, so "39,905" is 39,90 with no change of 0,01 that no record would hold; digits before the
+// comma still go in.
+TEST_F(BaixaTest, ThePaidAmountTakesTwoDecimals)
+{
+    const qint64 id =
+        Conta(QStringLiteral("C"), Cliente, QStringLiteral("39.90"), QDate::currentDate(), QStringLiteral("Venda"));
+    ASSERT_TRUE(Abrir(id));
+    QApplication::setActiveWindow(form.get());
+    struct Case
+    {
+        const char *digitado;
+        const char *mostrado;
+    };
+    const Case cases[] = {{"39,905", "39,90"}, {"40,0055", "40,00"}, {"1234,567", "1234,56"}, {"7,5", "7,5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.digitado);
+        form->edtValPago->setFocus(Qt::OtherFocusReason);
+        form->edtValPago->selectAll();
+        QTest::keyClicks(form->edtValPago, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(form->edtValPago->text(), QString::fromLatin1(c.mostrado));
+    }
+    // Before the comma a digit goes in whatever the decimals.
+    form->edtValPago->selectAll();
+    QTest::keyClicks(form->edtValPago, QStringLiteral("9,90"));
+    form->edtValPago->setCursorPosition(0);
+    QTest::keyClicks(form->edtValPago, QStringLiteral("3"));
+    EXPECT_EQ(form->edtValPago->text(), QStringLiteral("39,90"));
+    QTest::keyClick(form->edtValPago, Qt::Key_End);
+    QTest::keyClicks(form->edtValPago, QStringLiteral("5"));
+    EXPECT_EQ(form->edtValPago->text(), QStringLiteral("39,90"));
+
+    // Left, the change is none; settled, the account holds what was shown.
+    form->edtValDesconto->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(form->edtTroco->text(), QStringLiteral("0,00"));
+    presenter->answers.push_back(MsgResult::Yes);
+    form->BtnOk->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted) << presenter->lastText().toStdString();
+    EXPECT_EQ(Ler(QStringLiteral("SELECT CONCAT(status, '|', valBaixa) FROM contas WHERE idConta = %1").arg(id)),
+              QStringLiteral("P|39.90"));
+}
+
 TEST_F(BaixaTest, OperatorWithoutRegister)
 {
     IdOperadorLogado = QString::number(OperadorSemCaixa);

@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 namespace Teste_UfrmImportarXML {
@@ -48,10 +49,37 @@ protected:
         Fixture::TearDown();
     }
 
+    // A file of the folder that is no note (an order's XML).
+    void GravarPedido(const QString &nome)
+    {
+        QFile f(pasta.path() + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><pedido><numero>1</numero></pedido>");
+    }
+    // The window shown and the folder chosen through "Pasta", with the messages shown from then on.
+    void CarregarPasta(TfrmImportarXML &f)
+    {
+        f.show();
+        TfrmImportarXML::EscolherPasta = [this](QWidget *) { return pasta.path(); };
+        presenter->shown.clear();
+        QTest::mouseClick(f.btnPasta, Qt::LeftButton);
+    }
+
     static void Escolher(TComboBoxEx2 *c, const QString &codigo)
     {
         c->SetIndexByCode(codigo, -1);
         ASSERT_GE(c->currentIndex(), 0) << codigo.toStdString() << " in " << c->Items().join(QLatin1Char(';')).toStdString();
+    }
+    // Every note ticked, the nature and CFOP chosen and "Importar" without payables, with the
+    // messages shown from then on.
+    void ImportarTodas(TfrmImportarXML &f)
+    {
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        Escolher(f.cbNatop, QStringLiteral("1"));
+        Escolher(f.cbCFOP, QStringLiteral("1102"));
+        presenter->shown.clear();
+        presenter->answers.push_back(MsgResult::Yes); // go on without payables
+        QTest::mouseClick(f.BtnImportar, Qt::LeftButton);
     }
 
     QTemporaryDir pasta;
@@ -103,12 +131,7 @@ TEST_F(FrmImportarXMLTest, TwoFilesOfOneNoteTheFirstCommittedTheSecondRefused)
     TfrmImportarXML::EscolherPasta = [this](QWidget *) { return pasta.path(); };
     QTest::mouseClick(f.btnPasta, Qt::LeftButton);
     ASSERT_EQ(f.clbNotas->count(), 2);
-    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
-    Escolher(f.cbNatop, QStringLiteral("1"));
-    Escolher(f.cbCFOP, QStringLiteral("1102"));
-    presenter->shown.clear();
-    presenter->answers.push_back(MsgResult::Yes); // go on without payables
-    QTest::mouseClick(f.BtnImportar, Qt::LeftButton);
+    ImportarTodas(f);
     ASSERT_EQ(presenter->shown.size(), 2);
     EXPECT_EQ(presenter->shown[1].text, "NFe já importada.");
     EXPECT_EQ(presenter->shown[1].caption, "Importar XML");
@@ -125,16 +148,9 @@ TEST_F(FrmImportarXMLTest, RefusedFilesAreListedWithTheirReason)
     n.nNF = 7001;
     const QString chave = Gravar(pasta.path(), n);
     const QString recusado = QStringLiteral("35240111444777000161550020000009991102030405-pedido.xml");
-    {
-        QFile f(pasta.path() + QLatin1Char('/') + recusado);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<?xml version=\"1.0\"?><pedido><numero>1</numero></pedido>");
-    }
+    GravarPedido(recusado);
     TfrmImportarXML f;
-    f.show();
-    TfrmImportarXML::EscolherPasta = [this](QWidget *) { return pasta.path(); };
-    presenter->shown.clear();
-    QTest::mouseClick(f.btnPasta, Qt::LeftButton);
+    CarregarPasta(f);
     ASSERT_EQ(f.clbNotas->count(), 1);
     EXPECT_EQ(f.clbNotas->item(0)->text(), chave);
     ASSERT_EQ(presenter->shown.size(), 1);
@@ -151,6 +167,70 @@ TEST_F(FrmImportarXMLTest, RefusedFilesAreListedWithTheirReason)
     QTest::mouseClick(f.btnPasta, Qt::LeftButton);
     EXPECT_EQ(f.clbNotas->count(), 1);
     EXPECT_TRUE(presenter->shown.isEmpty());
+}
+
+// A folder of supplier notes saved under other names than their keys (as a mail program or a
+// supplier's portal names them): each is listed by the key inside it, every file left out is named
+// with its reason, and "Importar" writes every ticked note.
+TEST_F(FrmImportarXMLTest, AFolderOfNotesWithOtherNamesIsImportedByTheKeysInside)
+{
+    struct Arquivo
+    {
+        int nNF;
+        const char *nome;
+        bool daEmpresa;
+    };
+    const Arquivo arquivos[] = {
+        {8001, "nota do fornecedor.xml", true},
+        {8002, "NFE-8002.XML", true},
+        {8003, "35240111444777000161550020000009991102030406.xml", true}, // another key's name
+        {8004, "outra empresa.xml", false},
+    };
+    QSet<QString> esperadas;
+    QString chaveOutraEmpresa;
+    for (const Arquivo &a : arquivos) {
+        Nota n;
+        n.nNF = a.nNF;
+        if (!a.daEmpresa) {
+            n.cnpjDestinatario = QStringLiteral("11444777000242");
+        }
+        const QString chave = Gravar(pasta.path(), n, QString::fromUtf8(a.nome));
+        if (a.daEmpresa) {
+            esperadas << chave;
+        } else {
+            chaveOutraEmpresa = chave;
+        }
+    }
+    GravarPedido(QStringLiteral("pedido.xml"));
+    TfrmImportarXML f;
+    CarregarPasta(f);
+    QSet<QString> listadas;
+    for (int i = 0; i < f.clbNotas->count(); ++i) {
+        listadas << f.clbNotas->item(i)->text();
+    }
+    EXPECT_EQ(esperadas, listadas);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    QStringList linhas = presenter->shown[0].text.split(QLatin1Char('\r'));
+    ASSERT_EQ(linhas.size(), 3) << presenter->shown[0].text.toStdString();
+    EXPECT_EQ(linhas.takeFirst(), QStringLiteral("2 arquivo(s) não foram carregados:"));
+    linhas.sort();
+    EXPECT_TRUE(
+        linhas[0].startsWith(QStringLiteral("outra empresa.xml: A NF-e %1 não é da empresa").arg(chaveOutraEmpresa)))
+        << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("pedido.xml: "))) << linhas[1].toStdString();
+    EXPECT_GT(linhas[1].size(), 12);
+
+    ImportarTodas(f);
+    ASSERT_EQ(presenter->shown.size(), 2);
+    EXPECT_TRUE(presenter->shown[1].text.startsWith(QStringLiteral("3 NFe(s) importada(s) com sucesso.")))
+        << presenter->shown[1].text.toStdString();
+    for (const QString &chave : std::as_const(esperadas)) {
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE chaveNFe = '%1'").arg(chave)),
+                  QStringList{"1"})
+            << chave.toStdString();
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM movimentacao WHERE chaveNFe = '%1'").arg(chaveOutraEmpresa)),
+              QStringList{"0"});
 }
 
 TEST_F(FrmImportarXMLTest, AfterTheImportTheNoteWaitsInSituationMAndTheStockHasNotMoved)

@@ -3,6 +3,7 @@
 // intervals text kept in step; a finished order read only and never deleted; the printed order
 // and the list of orders read back from their PDF with pdftotext.
 #include "ComprasTelaTeste.h"
+#include "PdfTeste.h"
 #include "core/UDataSet.h"
 #include "core/ui/ComboBoxEx2.h"
 #include "core/ui/DBEditEx.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -310,6 +312,39 @@ TEST_F(ComprasTelasTest, TheListPrintsTheCurrentOrderAndNothingForAnOrderWithout
     ASSERT_EQ(presenter->shown.size(), 1);
     EXPECT_EQ(presenter->shown.first().text, "Não existe dados para exibir.");
     EXPECT_EQ(presenter->shown.first().caption, "Aviso");
+}
+
+// An order's remark longer than a page runs on between its lines: every word once, in order, each
+// whole inside its page's printable area.
+TEST_F(ComprasTelasTest, AnOrdersRemarkLongerThanAPageBreaksBetweenItsLines)
+{
+    QStringList palavras;
+    for (int i = 1; i <= 2500; ++i) {
+        palavras << QStringLiteral("obs%1").arg(i, 4, 10, QLatin1Char('0'));
+    }
+    Exec(QStringLiteral("INSERT INTO compras (idCompra, idPessoa, status, dtEmissao, hrEmissao, praso, entrada, "
+                        "vEntrada, qtdeParcelas, vParcela, intervalo, vTotal, obs) VALUES "
+                        "(9, 500, 'A', CURDATE(), '10:00:00', 0, 'N', 0, 0, 0, '', 25, '%1')")
+             .arg(palavras.join(QLatin1Char(' '))));
+    Exec(QStringLiteral("INSERT INTO itens_compras (idCompra, idItem, idProduto, qtde, valUn, valFrete, subTotal) "
+                        "VALUES (9, 1, 101, 2, 12.5, 0, 25)"));
+    CapturarPrevias();
+    MDI.CriaForm<TlstCompras>();
+    TlstCompras *l = Tela<TlstCompras>();
+    ASSERT_NE(nullptr, l);
+    ASSERT_EQ(dm->zqCompras->RecordCount(), 1);
+    Clica(l, "BtnPrint");
+    ASSERT_FALSE(pdf.isEmpty()) << Mensagens().join(QLatin1Char('|')).toStdString();
+    const PdfTeste::Documento doc = PdfTeste::Ler(pdf);
+    // The report's margin, in points.
+    const double margem = 10 / 25.4 * 72;
+    QStringList fora;
+    const QStringList lidas = PdfTeste::Marcadas(doc, QRegularExpression(QStringLiteral("obs\\d{4}")), margem, &fora);
+    EXPECT_GT(doc.paginas.size(), 2);
+    EXPECT_EQ(palavras.size(), lidas.size());
+    EXPECT_TRUE(palavras == lidas);
+    EXPECT_TRUE(fora.isEmpty()) << fora.size() << " words outside their page, as "
+                                << fora.mid(0, 5).join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(ComprasTelasTest, TheListOfOrdersByPeriodSituationAndSupplier)

@@ -3,6 +3,7 @@
 // remembered search, and the figures with the plan's limits released by the scripted password
 // box.
 #include "ModeloTeste.h"
+#include "ReplicacaoTeste.h"
 #include "TelaBaseTeste.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfiguracoes.h"
@@ -15,6 +16,7 @@
 #include "database/UDefGrupoProdutos.h"
 #include "database/UDefGrupoSistema.h"
 #include "database/UDefGrupoVendas.h"
+#include "database/UDefZUVO.h"
 #include "registries/ui/UfrmPesquisaProduto.h"
 #include "registries/ui/UfrmVisualizarImagem.h"
 
@@ -22,7 +24,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
+#include <memory>
 
 namespace Teste_UfrmPesquisaProduto {
 
@@ -446,6 +452,127 @@ TEST_F(PesquisaProdutoTest, OneWindowAtATimeAndThePictureViewer)
     };
     t->Image1Click();
     EXPECT_TRUE(aberto);
+}
+
+// Two servers of one company in synchronised mode, migrated and the secondary's database replayed
+// from the main server's journal as tests/support/ReplicacaoTeste.h does it.
+class PesquisaDoisServidoresTest : public PesquisaProdutoTest
+{
+protected:
+    void SetUp() override
+    {
+        PesquisaProdutoTest::SetUp();
+        if (!TestDb::Available()) {
+            return;
+        }
+        const QString base = TestDb::Connection().database.toLower();
+        principal = base + QStringLiteral("_suf1");
+        secundario = base + QStringLiteral("_suf2");
+        Apagar();
+    }
+    void TearDown() override
+    {
+        PesquisaProdutoTest::TearDown();
+        if (TestDb::Available()) {
+            Apagar();
+        }
+    }
+    void Apagar() { ReplicacaoTeste::ApagarBancos({principal, secundario}); }
+    static QString Texto(const QString &sql) { return ReplicacaoTeste::Texto(sql); }
+    // The counter's search on a server's database: the keys it lists for the word.
+    QString Busca(const QString &banco, const QString &palavra)
+    {
+        if (pesq) {
+            pesq->Rollback();
+        }
+        pesq = std::make_unique<TConexao>();
+        ConfigureTestConexao(*pesq, banco);
+        pesq->Connect();
+        TfrmPesquisaProduto *t = Janela();
+        if (!t) {
+            return QStringLiteral("<no window>");
+        }
+        Buscar(t, palavra);
+        const QString ids = Ids(t);
+        Fechar(t);
+        return ids;
+    }
+
+    QString principal;
+    QString secundario;
+};
+
+// The upgrade that brings the counter search's rows (`produtos_sufixos`) on a main server with
+// stored products, replayed on the secondary server: the secondary's search finds the products
+// stored there before the upgrade, the one it made itself that the main server has not seen too.
+TEST_F(PesquisaDoisServidoresTest, AfterTheUpgradeTheSecondarysSearchFindsTheProductsStoredBefore)
+{
+    REQUIRE_TEST_DB();
+    ReplicacaoTeste::Migrar(principal);
+    ReplicacaoTeste::Migrar(secundario);
+    int versaoProdutos = 0;
+    int versaoBD = 0;
+    {
+        auto c = MakeTestConexao();
+        c->Database = principal;
+        TDefZUVO def(*c, true);
+        versaoBD = def.VersaoBDPrograma();
+        versaoProdutos = def.DadosTabela()->Tabela(QStringLiteral("produtos"))->Versao;
+    }
+    const QString produtos =
+        QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, status, automatico, valVenda) "
+                       "VALUES (11, 1, 'FOCINHEIRA NYLON P', 'UN', 'A', 'N', 30), "
+                       "(12, 1, 'FOCINHEIRA COURO G', 'UN', 'A', 'N', 45), (13, 1, 'COLEIRA SIMPLES', 'UN', 'A', "
+                       "'N', 20)");
+    // Both servers as the program before the search rows left them: no `produtos_sufixos`, the
+    // products' triggers of then (gone here) and its versions, and the products stored then.
+    for (const QString &nome : {principal, secundario}) {
+        QStringList sqls{
+            QStringLiteral("REPLACE INTO configuracoes VALUES ('MYSQL', 'IDSERV', '%1'), ('MYSQL', 'QTDESERV', '2')")
+                .arg(nome == principal ? 1 : 2),
+            QStringLiteral("DROP TABLE produtos_sufixos"),
+            QStringLiteral("DELETE FROM configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_PRODUTOS_SUFIXOS'"),
+            QStringLiteral("UPDATE configuracoes SET valor = '%1' WHERE grupo = 'MYSQL' AND chave = "
+                           "'VERSAO_BD_PRODUTOS'")
+                .arg(versaoProdutos - 1),
+            QStringLiteral("UPDATE configuracoes SET valor = '%1' WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
+                .arg(versaoBD - 1),
+            QStringLiteral("INSERT IGNORE INTO grupo_produtos (idgrupoProduto, descricao, tipo) VALUES (1, "
+                           "'DIVERSOS', 'P')"),
+        };
+        QSqlQuery gatilhos(TestDb::Database());
+        ASSERT_TRUE(gatilhos.exec(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                                 "TRIGGER_SCHEMA = '%1' AND EVENT_OBJECT_TABLE = 'produtos'")
+                                      .arg(nome)));
+        while (gatilhos.next()) {
+            sqls << QStringLiteral("DROP TRIGGER `%1`").arg(gatilhos.value(0).toString());
+        }
+        sqls << produtos;
+        ReplicacaoTeste::NoServidor(nome, sqls);
+    }
+    // A product the secondary server made before the upgrade reached it, not carried yet.
+    ReplicacaoTeste::NoServidor(secundario,
+                                {QStringLiteral("INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, status, "
+                                                "automatico, valVenda) VALUES (14, 1, 'FOCINHEIRA CESTO M', 'UN', 'A', "
+                                                "'N', 38)")});
+    const qint64 desde = ReplicacaoTeste::UltimaLinha(principal);
+
+    ReplicacaoTeste::Migrar(principal);
+    const ReplicacaoTeste::Replay r = ReplicacaoTeste::Aplicar(TestDb::Database(), principal,
+                                                               TestDb::SchemaConnection(secundario, secundario), desde);
+    EXPECT_EQ(r.falhas, QStringList());
+
+    EXPECT_EQ(QStringLiteral("11|12"), Busca(principal, QStringLiteral("focinheira")));
+    EXPECT_EQ(QStringLiteral("11|12|14"), Busca(secundario, QStringLiteral("focinheira")));
+    // Each server's products have their search rows, made on that server.
+    EXPECT_EQ(QStringLiteral("11,12,13"),
+              Texto(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT idProduto ORDER BY idProduto) FROM "
+                                   "`%1`.produtos_sufixos WHERE idProduto BETWEEN 11 AND 14")
+                        .arg(principal)));
+    EXPECT_EQ(QStringLiteral("11,12,13,14"),
+              Texto(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT idProduto ORDER BY idProduto) FROM "
+                                   "`%1`.produtos_sufixos WHERE idProduto BETWEEN 11 AND 14")
+                        .arg(secundario)));
 }
 
 } // namespace

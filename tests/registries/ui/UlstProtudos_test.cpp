@@ -2,8 +2,11 @@
 // itself, which "Buscar" still finds), rows below their minimum stock in red, the search's
 // open-empty mode, and the buttons that lead to other screens.
 #include "ImpostosTeste.h"
+#include "PdfTeste.h"
 #include "core/UCatalogoConfig.h"
 #include "core/ui/DBGridEx.h"
+#include "core/ui/UReport.h"
+#include "core/ui/UReportPreview.h"
 #include "core/ui/UlstAuxiliar.h"
 #include "registries/ui/UFornecedorProduto.h"
 #include "registries/ui/UGrupoProdutos.h"
@@ -12,8 +15,13 @@
 #include "registries/ui/UlstProtudos.h"
 
 #include <QHeaderView>
+#include <QList>
+#include <QMap>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace Teste_UlstProtudos {
 
@@ -267,6 +275,102 @@ TEST_F(LstProtudosTest, AGrownListReadsAPageThenTheRestAsTheGridScrollsOrASearch
     Clica(l, "BtnOk");
     ASSERT_FALSE(Aberto<TlstProtudos>());
     EXPECT_FALSE(q->SQLText().contains(QLatin1String("LIMIT")));
+}
+
+// "Imprimir" on a filtered list of 450 products prints the 450, not the page the grid read: read
+// back from the PDF, each product once and none of another group; the grid then holds them all.
+TEST_F(LstProtudosTest, PrintingAPagedListPrintsEveryRowOfItsFilterOnce)
+{
+    REQUIRE_TEST_DB();
+    // BANHO and 449 more products of group 2.
+    TestDb::Exec(QStringLiteral("INSERT INTO %1 (idProduto, idgrupoProduto, status, automatico, nome, un, valVenda)"
+                                " SELECT seq, 2, 'A', 'N', CONCAT('ITEM ', seq), 'UN', 10 FROM seq_2001_to_2449")
+                     .arg(T("produtos")));
+    TlstProtudos *l = AbrirPeloMenu<TlstProtudos>("Produtos1");
+    ASSERT_NE(nullptr, l);
+    Escolhe(l, QStringLiteral("cbGrupo"), QStringLiteral("2"));
+    TDataSet *q = l->ZQMestre();
+    ASSERT_EQ(TlstCatalogo::LinhasPorPagina, q->RecordCount());
+    ASSERT_TRUE(l->MaisLinhas());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    int relatorios = 0;
+    struct Gancho
+    {
+        TReportPreviewHook anterior;
+        ~Gancho() { SetReportPreviewHook(anterior); }
+    } gancho{SetReportPreviewHook([&](TReport &r, QWidget *, bool) {
+        ++relatorios;
+        r.ExportPDF(pdf);
+    })};
+    Clica(l, "BtnPrint");
+    ASSERT_EQ(1, relatorios) << presenter->lastText().toStdString();
+
+    // The names as the page shows them: the words of the "Nome" column (between its caption and
+    // the next one) under the captions, in reading order; a long name may wrap inside its cell.
+    const PdfTeste::Documento doc = PdfTeste::Ler(pdf);
+    QStringList nomes;
+    int paginas = 0;
+    for (int n = 1; n <= int(doc.paginas.size()); ++n) {
+        QList<PdfTeste::Palavra> palavras;
+        for (const PdfTeste::Palavra &w : doc.palavras) {
+            if (w.pagina == n) {
+                palavras << w;
+            }
+        }
+        const auto titulo = std::find_if(palavras.cbegin(), palavras.cend(),
+                                         [](const PdfTeste::Palavra &w) { return w.texto == QLatin1String("Nome"); });
+        if (titulo == palavras.cend()) {
+            continue;
+        }
+        ++paginas;
+        double fim = 1e9;
+        for (const PdfTeste::Palavra &w : std::as_const(palavras)) {
+            if (std::abs(w.yMin - titulo->yMin) < 1 && w.xMin > titulo->xMin + 1) {
+                fim = std::min(fim, w.xMin);
+            }
+        }
+        QList<PdfTeste::Palavra> coluna;
+        for (const PdfTeste::Palavra &w : std::as_const(palavras)) {
+            if (w.yMin > titulo->yMin + 1 && w.xMin >= titulo->xMin - 1 && w.xMin < fim - 0.5) {
+                coluna << w;
+            }
+        }
+        std::stable_sort(coluna.begin(), coluna.end(), [](const PdfTeste::Palavra &a, const PdfTeste::Palavra &b) {
+            return std::abs(a.yMin - b.yMin) < 1 ? a.xMin < b.xMin : a.yMin < b.yMin;
+        });
+        for (const PdfTeste::Palavra &w : std::as_const(coluna)) {
+            nomes << w.texto;
+        }
+    }
+    EXPECT_GT(paginas, 1);
+    QMap<int, int> vistos;
+    int banhos = 0;
+    QStringList estranhos;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        if (nomes[i] == QLatin1String("ITEM") && i + 1 < nomes.size()) {
+            ++vistos[nomes[++i].toInt()];
+        } else if (nomes[i] == QLatin1String("BANHO")) {
+            ++banhos;
+        } else {
+            estranhos << nomes[i];
+        }
+    }
+    QStringList errados;
+    for (int id = 2001; id <= 2449; ++id) {
+        if (vistos.value(id) != 1) {
+            errados << QStringLiteral("%1 x%2").arg(id).arg(vistos.value(id));
+        }
+    }
+    EXPECT_EQ(449, vistos.size());
+    EXPECT_EQ(QStringList(), errados);
+    EXPECT_EQ(1, banhos);
+    // Nothing of another group, nor any other name.
+    EXPECT_EQ(QStringList(), estranhos);
+    EXPECT_EQ(450, q->RecordCount());
+    EXPECT_FALSE(l->MaisLinhas());
 }
 
 } // namespace

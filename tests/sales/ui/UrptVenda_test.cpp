@@ -6,6 +6,7 @@
 #include "../../devices/DispositivosFalsos.h"
 #include "ConexaoTeste.h"
 #include "ModeloTeste.h"
+#include "PdfTeste.h"
 #include "ScriptedPresenter.h"
 #include "VendaImpressaoTeste.h"
 #include "core/UConexao.h"
@@ -27,8 +28,11 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace Teste_UrptVenda {
 
@@ -304,6 +308,45 @@ TEST_F(RptVendaTest, TheDeliveryReceiptAndTheServiceHeadingAndSalvarPDF)
     QDir::setCurrent(antes);
     EXPECT_EQ(vazio, QStringLiteral("Proposta.pdf"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Proposta.pdf"))));
+}
+
+// A remark of 2,500 words runs on over the pages between its lines, on the proposal and on the
+// delivery receipt: read back, every word once and in order, each of them whole inside its page's
+// printable area (a line cut at a break would stand across its edge, half on each page).
+TEST_F(RptVendaTest, ARemarkLongerThanAPageBreaksBetweenItsLines)
+{
+    QStringList palavras;
+    for (int i = 1; i <= 2500; ++i) {
+        palavras << QStringLiteral("obs%1").arg(i, 4, 10, QLatin1Char('0'));
+    }
+    venda.Obs = palavras.join(QLatin1Char(' '));
+    // The page margin, in points.
+    const double margem = 7 / 25.4 * 72;
+    for (const bool entrega : {false, true}) {
+        SCOPED_TRACE(entrega);
+        Abrir(tivA4, entrega);
+        ASSERT_TRUE(form->Imprimir());
+        const PdfTeste::Documento doc = PdfTeste::Ler(pdf);
+        QStringList fora;
+        // The caption "OBS:" may run into the first word.
+        const QStringList lidas =
+            PdfTeste::Marcadas(doc, QRegularExpression(QStringLiteral("obs\\d{4}")), margem, &fora);
+        const int paginas = int(doc.paginas.size());
+        EXPECT_GT(paginas, 2);
+        EXPECT_EQ(palavras.size(), lidas.size());
+        EXPECT_TRUE(palavras == lidas)
+            << "first difference at "
+            << std::distance(palavras.cbegin(),
+                             std::mismatch(palavras.cbegin(), palavras.cend(), lidas.cbegin(), lidas.cend()).first);
+        EXPECT_TRUE(fora.isEmpty()) << fora.size() << " words outside their page, as "
+                                    << fora.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+        // The totals and the signatures once, beside the remark.
+        const QString t = UrptVendaTest_Texto(pdf);
+        EXPECT_EQ(1, int(t.count(QStringLiteral("OBS:"))));
+        EXPECT_EQ(entrega ? 0 : 1, int(t.count(QStringLiteral("Subtotal"))));
+        EXPECT_EQ(1, int(t.count(entrega ? QStringLiteral("Declaro ter recebido")
+                                         : QStringLiteral("De acordo com a proposta acima:"))));
+    }
 }
 
 } // namespace
