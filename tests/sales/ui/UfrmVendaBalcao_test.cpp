@@ -1745,7 +1745,15 @@ TEST_F(NFCePropriaTest, ALongNameAndNumberGoWholeFromTheCounterToTheNotesAndTheE
                         .arg(nota)),
               nome + QLatin1Char('|') + rua + QLatin1Char('|') + numero);
 
-    // The note's series, as its editor sets it, and its emission to the authority.
+    // The note's series and its totals, as its editor completes them (the grouping leaves the note
+    // being assembled without totals), and its emission to the authority.
+    Exec(QStringLiteral("UPDATE movimentacao m JOIN (SELECT idMovimentacao, SUM(subTotal) AS produtos, "
+                        "SUM(valDesconto) AS desconto, SUM(valOutrasDespesas) AS outras, SUM(bcICMS) AS bc, "
+                        "SUM(vICMS) AS icms FROM itens WHERE idMovimentacao = %1 GROUP BY idMovimentacao) i "
+                        "USING (idMovimentacao) SET m.totalBruto = i.produtos, m.valDesconto = i.desconto, "
+                        "m.valOutrasDespesas = i.outras, m.bcICMS = i.bc, m.valICMS = i.icms, "
+                        "m.totalLiquido = i.produtos - i.desconto + i.outras")
+             .arg(nota));
     Exec(QStringLiteral("DELETE FROM aidfs WHERE especie = 'NFE'"));
     Exec(QStringLiteral("INSERT INTO aidfs (especie, serie, aidf, numFinal) VALUES ('NFE', '1', 'NFE', 999999)"));
     Exec(QStringLiteral("UPDATE movimentacao m JOIN aidfs a ON a.especie = 'NFE' SET m.idAidf = a.idAidf, "
