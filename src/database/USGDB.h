@@ -150,9 +150,9 @@ private:
 
     QSet<QString> m_tabelas;            // table names, lower case
     QHash<QString, qsizetype> m_campos; // "table\ncolumn", lower case (the catalogue's m_atributos)
-    QSet<QString> m_chaves;  // "table\nconstraint", lower case
-    QSet<QString> m_indices; // "table\nindex", lower case
-    QSet<QString> m_criadas; // tables created in this pass, lower case
+    QSet<QString> m_chaves;             // "table\nconstraint", lower case
+    QSet<QString> m_indices;            // "table\nindex", lower case
+    QSet<QString> m_criadas;            // tables created in this pass, lower case
     // The catalogue as read for the checks, until a statement may have changed it.
     bool m_colunasLidas = false;
     QHash<QString, qsizetype> m_atributos; // "table\ncolumn" -> where its attributes start in m_valores
