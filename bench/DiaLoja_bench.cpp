@@ -5,9 +5,11 @@
 // withdrawal. Then the bare database writes the same rows: every row the day added, in each
 // table it added rows to, split into as many hand-written transactions as there were
 // sales (each table's share of a sale in one insert, plus one stock decrement of the sale's
-// items), on two connections at once as the two registers ran. The day and its bare counterpart run three times
-// (KELMORA_BENCH_RODADAS), each day on a fresh database. Prints the sales per second of the close and the day's total
-// time for both, and fails when the fastest day takes more than twice the fastest bare run or a sale did not finish.
+// items), on two connections at once with the program's connection options (compression), as the
+// two registers ran. The day and its bare counterpart run three times (KELMORA_BENCH_RODADAS),
+// each day on a fresh database. Prints the sales per second of the close and the day's total
+// time for both, and fails when the fastest day takes more than twice the fastest bare run or a
+// sale did not finish.
 //
 // The program runs itself as each workstation: "--caixa <database> <register>" opens the
 // register, closes its sales once it reads a line on its input, closes the register and prints
@@ -356,10 +358,13 @@ bool DlRodarBanco(const QString &database, const QList<DlLinhas> &tabelas, const
                 db.setPort(BenchSupport::Env("KELMORA_TEST_DB_PORT", QStringLiteral("3306")).toInt());
                 db.setUserName(BenchSupport::Env("KELMORA_TEST_DB_USER"));
                 db.setPassword(BenchSupport::Env("KELMORA_TEST_DB_PASSWORD"));
+                // The program's connection options: its compressed protocol costs both ends their share.
+                QStringList opcoes{QStringLiteral("CLIENT_COMPRESS=1"), QStringLiteral("CLIENT_FOUND_ROWS=1")};
                 const QString socket = BenchSupport::Env("KELMORA_TEST_DB_SOCKET");
                 if (!socket.isEmpty()) {
-                    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+                    opcoes << QStringLiteral("UNIX_SOCKET=") + socket;
                 }
+                db.setConnectOptions(opcoes.join(QLatin1Char(';')));
                 db.setDatabaseName(database);
                 if (!db.open()) {
                     std::fprintf(stderr, "bench: %s\n", qPrintable(db.lastError().text()));

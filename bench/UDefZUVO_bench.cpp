@@ -216,7 +216,8 @@ void BM_ChecagemAtualizado(benchmark::State &state)
 
 // The catalogue rows that the check reads, as it reads them: the version records, the database,
 // tables and columns with the attributes the checks compare, indexes, foreign keys, the key
-// function and triggers, over the kept connection.
+// function with the counts of the base rows the migration would insert, and triggers, over the
+// kept connection.
 void BM_ClienteCatalogo(benchmark::State &state)
 {
     const QString nome = g_base + QStringLiteral("_atual");
@@ -230,8 +231,13 @@ void BM_ClienteCatalogo(benchmark::State &state)
                        "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, INDEX_NAME"),
         QStringLiteral("SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
                        "WHERE CONSTRAINT_SCHEMA = '%1' ORDER BY TABLE_NAME, CONSTRAINT_NAME"),
-        QStringLiteral("SELECT COUNT(*) AS qtde FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' "
-                       "AND SPECIFIC_NAME = 'getId'"),
+        // The key function and the base rows the migration checks, in one statement as it asks them.
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' "
+                       "AND SPECIFIC_NAME = 'getId'), (SELECT COUNT(*) FROM `%1`.aidfs), "
+                       "(SELECT COUNT(*) FROM `%1`.nat_op), "
+                       "(SELECT COUNT(*) FROM `%1`.cidades WHERE codCidade = '9999999'), "
+                       "(SELECT COUNT(*) FROM `%1`.categorias), (SELECT COUNT(*) FROM `%1`.grupo_produtos), "
+                       "(SELECT COUNT(*) FROM `%1`.estoque)"),
         QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
                        "WHERE EVENT_OBJECT_SCHEMA = '%1'"),
     };

@@ -1,9 +1,11 @@
 // The counter's product search window on a grown shop, at 1x and 10x (LojaCrescida.h, with one
 // price table holding every tenth product): its search for a three-letter term, for a two-word
-// pattern and for a term found only inside words of names late in their order, as the window runs it (statement, bound
-// pattern, its first page into its list and grid), against the same statement with the same page run bare through
-// QSqlQuery with every column read, on the same connection in the same run. Prints each ratio, the first page's time at
-// 10x (target under 100 ms) and its growth from 1x to 10x (target under 2x).
+// pattern, for a term found only inside words of names late in their order and for two common
+// words whose products meet late in the name order (each word in one product in eight or five,
+// both in one in forty), as the window runs it (statement, bound pattern, its first page into its
+// list and grid), against the same statement with the same page run bare through QSqlQuery with
+// every column read, on the same connection in the same run. Prints each ratio, the first page's
+// time at 10x (target under 100 ms) and its growth from 1x to 10x (target under 2x).
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "registries/UPesquisaProduto.h"
@@ -23,11 +25,13 @@
 
 namespace {
 
-const QString BenchTermos[3] = {QStringLiteral("GAT"), QStringLiteral("RACAO CAO"), QStringLiteral("IFUGO")};
+constexpr int BenchNTermos = 5;
+const QString BenchTermos[BenchNTermos] = {QStringLiteral("GAT"), QStringLiteral("RACAO CAO"), QStringLiteral("IFUGO"),
+                                           QStringLiteral("SHAMPOO GATO"), QStringLiteral("SHAMPOO ROEDOR")};
 
 std::unique_ptr<TConexao> g_conexoes[2];
 QString g_bases[2];
-int g_linhas[2][3] = {{0, 0, 0}, {0, 0, 0}}; // [size][term]
+int g_linhas[2][BenchNTermos] = {}; // [size][term]
 
 bool Prepare()
 {
@@ -134,82 +138,44 @@ void Direto(benchmark::State &state, int tamanho, int termo, bool plano = false)
     state.counters["linhas"] = linhas;
 }
 
-void BM_Janela_Termo_1x(benchmark::State &s)
+void BM_Janela(benchmark::State &s, int tamanho, int termo)
 {
-    Janela(s, 0, 0);
+    Janela(s, tamanho, termo);
 }
-void BM_Direto_Termo_1x(benchmark::State &s)
+void BM_Direto(benchmark::State &s, int tamanho, int termo)
 {
-    Direto(s, 0, 0);
+    Direto(s, tamanho, termo);
 }
-void BM_Janela_Palavras_1x(benchmark::State &s)
+void BM_Plano(benchmark::State &s, int tamanho, int termo)
 {
-    Janela(s, 0, 1);
+    Direto(s, tamanho, termo, true);
 }
-void BM_Direto_Palavras_1x(benchmark::State &s)
-{
-    Direto(s, 0, 1);
-}
-void BM_Janela_MeioPalavra_1x(benchmark::State &s)
-{
-    Janela(s, 0, 2);
-}
-void BM_Direto_MeioPalavra_1x(benchmark::State &s)
-{
-    Direto(s, 0, 2);
-}
-void BM_Janela_Termo_10x(benchmark::State &s)
-{
-    Janela(s, 1, 0);
-}
-void BM_Direto_Termo_10x(benchmark::State &s)
-{
-    Direto(s, 1, 0);
-}
-void BM_Janela_Palavras_10x(benchmark::State &s)
-{
-    Janela(s, 1, 1);
-}
-void BM_Direto_Palavras_10x(benchmark::State &s)
-{
-    Direto(s, 1, 1);
-}
-void BM_Janela_MeioPalavra_10x(benchmark::State &s)
-{
-    Janela(s, 1, 2);
-}
-void BM_Direto_MeioPalavra_10x(benchmark::State &s)
-{
-    Direto(s, 1, 2);
-}
-
-void BM_Plano_1x(benchmark::State &s, int termo)
-{
-    Direto(s, 0, termo, true);
-}
-void BM_Plano_10x(benchmark::State &s, int termo)
-{
-    Direto(s, 1, termo, true);
-}
-BENCHMARK(BM_Janela_Termo_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Direto_Termo_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Janela_Palavras_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Direto_Palavras_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Janela_MeioPalavra_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Direto_MeioPalavra_1x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Janela_Termo_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Direto_Termo_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Janela_Palavras_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Direto_Palavras_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Janela_MeioPalavra_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_Direto_MeioPalavra_10x)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+// Each term's window before its bare side, which compares its rows with the window's.
+#define UfrmPesquisaProduto_BENCH_LADOS(nome, tamanho, termo)                                                          \
+    BENCHMARK_CAPTURE(BM_Janela, nome, tamanho, termo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);  \
+    BENCHMARK_CAPTURE(BM_Direto, nome, tamanho, termo)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
+UfrmPesquisaProduto_BENCH_LADOS(Termo_1x, 0, 0);
+UfrmPesquisaProduto_BENCH_LADOS(Palavras_1x, 0, 1);
+UfrmPesquisaProduto_BENCH_LADOS(MeioPalavra_1x, 0, 2);
+UfrmPesquisaProduto_BENCH_LADOS(ComunsGato_1x, 0, 3);
+UfrmPesquisaProduto_BENCH_LADOS(ComunsRoedor_1x, 0, 4);
+UfrmPesquisaProduto_BENCH_LADOS(Termo_10x, 1, 0);
+UfrmPesquisaProduto_BENCH_LADOS(Palavras_10x, 1, 1);
+UfrmPesquisaProduto_BENCH_LADOS(MeioPalavra_10x, 1, 2);
+UfrmPesquisaProduto_BENCH_LADOS(ComunsGato_10x, 1, 3);
+UfrmPesquisaProduto_BENCH_LADOS(ComunsRoedor_10x, 1, 4);
+#undef UfrmPesquisaProduto_BENCH_LADOS
 // Last: each compares its rows with the window's.
-BENCHMARK_CAPTURE(BM_Plano_1x, Termo, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Plano_1x, Palavras, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Plano_1x, MeioPalavra, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Plano_10x, Termo, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Plano_10x, Palavras, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Plano_10x, MeioPalavra, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, Termo_1x, 0, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, Palavras_1x, 0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, MeioPalavra_1x, 0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, ComunsGato_1x, 0, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, ComunsRoedor_1x, 0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, Termo_10x, 1, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, Palavras_10x, 1, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, MeioPalavra_10x, 1, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, ComunsGato_10x, 1, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Plano, ComunsRoedor_10x, 1, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
@@ -221,12 +187,14 @@ int main(int argc, char **argv)
         {
             const char *nome;  // the benchmarks' middle part
             const char *linha; // the table's words
-        } casos[] = {{"Termo", "search of one term"},
-                     {"Palavras", "search of several words"},
-                     {"MeioPalavra", "search of a term inside words"}};
-        for (int t = 0; t < 3; ++t) {
+        } casos[BenchNTermos] = {{"Termo", "search of one term"},
+                                 {"Palavras", "search of several words"},
+                                 {"MeioPalavra", "search of a term inside words"},
+                                 {"ComunsGato", "search of two common words (SHAMPOO GATO)"},
+                                 {"ComunsRoedor", "search of two common words (SHAMPOO ROEDOR)"}};
+        for (int t = 0; t < BenchNTermos; ++t) {
             const auto tempo = [&](const char *lado, const char *tamanho) {
-                return reporter.TimeOf(std::string("BM_") + lado + "_" + casos[t].nome + "_" + tamanho);
+                return reporter.TimeOf(std::string("BM_") + lado + "/" + casos[t].nome + "_" + tamanho);
             };
             const double janela[2] = {tempo("Janela", "1x"), tempo("Janela", "10x")};
             const double direto[2] = {tempo("Direto", "1x"), tempo("Direto", "10x")};
@@ -244,8 +212,7 @@ int main(int argc, char **argv)
                             qPrintable(BenchTermos[t]), LojaCrescida::Produtos() * LojaCrescida::Fatores[i], janela[i],
                             g_linhas[i][t], direto[i], janela[i] / direto[i]);
             }
-            const double plano[2] = {reporter.TimeOf(std::string("BM_Plano_1x/") + casos[t].nome),
-                                     reporter.TimeOf(std::string("BM_Plano_10x/") + casos[t].nome)};
+            const double plano[2] = {tempo("Plano", "1x"), tempo("Plano", "10x")};
             std::printf("the whole pattern over every product (before the suffixes): %.1f ms at 1x, %.1f ms at 10x\n",
                         plano[0], plano[1]);
             const double cresce = janela[1] / janela[0];

@@ -1,8 +1,9 @@
 // The sale-exit lookup over 300,000 products and 2,000,000 movement items at two stock
 // locations: the first run of the statement for a typed name that thousands of products match
 // (two rows, enough to tell one match from many; the per-location stock figure computed per
-// row), against a bare SELECT of the same two products with their location balance from one
-// indexed aggregate. Prints the ratio and the time of the lookup's first page.
+// row), against a bare SELECT that finds the same two products by the typed name as the lookup must,
+// each with its location balance from one indexed aggregate. Prints the ratio and the time of the
+// lookup's first page.
 #include "core/Exception.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
@@ -183,22 +184,22 @@ void BM_Consulta(benchmark::State &state)
     SetEstoqueDialogos(nullptr);
 }
 
-// The same products with their balance at the location from one aggregate over the items' index.
+// The same first page found as the lookup must find it: the active products of a sale-exit group
+// whose name holds the typed code, read in key order until the second (the products first, each
+// group by its key), each with its balance at the location from one aggregate over the items'
+// index.
 void BM_Direto(benchmark::State &state)
 {
-    QStringList chaves;
-    for (qint64 id : g_pagina) {
-        chaves << QString::number(id);
-    }
-    const QString lista = chaves.join(QLatin1Char(','));
     const QString sql =
-        QStringLiteral("SELECT p.idProduto, p.nome, p.un, p.valVenda, COALESCE(s.saldo, 0) FROM produtos p "
-                       "LEFT JOIN (SELECT i.idProduto, SUM(IF(m.modoMov = 'E', 1, -1) * i.qtde) AS saldo "
-                       "FROM itens i JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao AND "
-                       "m.stMov = 'E' WHERE i.idProduto IN (%1) AND i.idEstoque = ? AND i.cancelado = 'N' "
-                       "GROUP BY i.idProduto) s ON s.idProduto = p.idProduto WHERE p.idProduto IN (%1) "
-                       "ORDER BY p.idProduto")
-            .arg(lista);
+        QStringLiteral("SELECT STRAIGHT_JOIN p.idProduto, p.nome, p.un, p.valVenda, "
+                       "COALESCE((SELECT SUM(IF(m.modoMov = 'E', 1, -1) * i.qtde) FROM itens i "
+                       "JOIN movimentacao m ON m.idMovimentacao = i.idMovimentacao AND m.stMov = 'E' "
+                       "WHERE i.idProduto = p.idProduto AND i.idEstoque = ? AND i.cancelado = 'N'), 0) "
+                       "FROM produtos p JOIN grupo_produtos g FORCE INDEX (PRIMARY) ON g.idgrupoProduto = "
+                       "p.idgrupoProduto WHERE p.status = 'A' AND g.SubTipo IN ('00', '04', '09', '99') AND "
+                       "g.tpRestaurante <> 'S' AND g.tpFracionado <> 'S' AND LOCATE(?, p.nome) > 0 "
+                       "ORDER BY p.idProduto LIMIT %1")
+            .arg(BenchPagina);
     // Prepared once: a statement kept on the connection is the least work for each lookup.
     QSqlQuery q(g_conexao->Db());
     q.setForwardOnly(true);
@@ -209,16 +210,19 @@ void BM_Direto(benchmark::State &state)
     }
     for (auto _ : state) {
         q.bindValue(0, 1);
+        q.bindValue(1, BenchTexto);
         if (!q.exec()) {
             state.SkipWithError(qPrintable(q.lastError().text()));
             break;
         }
+        QList<qint64> pagina;
         QStringList saldos;
         while (q.next()) {
+            pagina << q.value(0).toLongLong();
             saldos << Currency::fromSql(q.value(4).toString()).toSql();
         }
-        if (saldos != g_saldos) {
-            state.SkipWithError("the bare query's balances differ from the lookup's");
+        if (pagina != g_pagina || saldos != g_saldos) {
+            state.SkipWithError("the bare query's page differs from the lookup's");
             break;
         }
     }
@@ -236,12 +240,14 @@ int main(int argc, char **argv)
         const double consulta = reporter.TimeOf("BM_Consulta");
         const double direto = reporter.TimeOf("BM_Direto");
         int rc = 0;
-        LinhaTabela("sale-exit lookup first page / bare SELECT", direto > 0 && consulta > 0 ? consulta / direto : 0,
-                    "<= 2x, <= 50 ms", direto > 0 && consulta / direto <= 2.0 && consulta <= 50.0, consulta);
+        LinhaTabela("sale-exit lookup first page / bare SELECT by the typed name",
+                    direto > 0 && consulta > 0 ? consulta / direto : 0, "<= 2x, <= 50 ms",
+                    direto > 0 && consulta / direto <= 2.0 && consulta <= 50.0, consulta);
         if (direto > 0 && consulta > 0) {
-            std::printf("sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT with one aggregate "
-                        "over %d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",
-                        qPrintable(BenchTexto), BenchPagina, BenchProdutos, BenchItens, consulta / direto, consulta);
+            std::printf(
+                "sale-exit lookup \"%s\" (first %d rows, two locations) / bare SELECT by the name with one "
+                "aggregate over %d products and %d items (fastest runs): %.2fx; the lookup's first page in %.1f ms\n",
+                qPrintable(BenchTexto), BenchPagina, BenchProdutos, BenchItens, consulta / direto, consulta);
             if (consulta / direto > 2.0 || consulta > 50.0) {
                 std::printf("above the targets (2x, 50 ms)\n");
                 rc = 1;

@@ -82,15 +82,20 @@ bool TConexao::Connected() const
 
 void TConexao::applySettings(QSqlDatabase &db)
 {
-    // The driver has no option for initial commands, so the session is set up here each time.
-    const QStringList statements = {
-        QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"),
-        QStringLiteral("SET SESSION sql_mode = '%1'").arg(SqlMode()),
-        QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"),
-        QStringLiteral("SET autocommit = 0"),
-    };
+    // The driver has no option for initial commands, so the session is set up here each time, in
+    // one exchange where the isolation level can join the other settings (MariaDB's
+    // tx_isolation); MySQL 8 knows only the statement form.
+    st_mysql *cliente = ClienteMariaDB(db.driver());
+    const bool mariadb = cliente && QByteArrayView(mysql_get_server_info(cliente)).contains("MariaDB");
+    QStringList statements{
+        QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode = '%1'%2, autocommit = %3")
+            .arg(SqlMode(), mariadb ? QStringLiteral(", SESSION tx_isolation = 'READ-COMMITTED'") : QString())
+            .arg(AutoCommit ? 1 : 0)};
+    if (!mariadb) {
+        statements.prepend(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    }
     QSqlQuery q(db);
-    for (const QString &s : statements) {
+    for (const QString &s : std::as_const(statements)) {
         if (!q.exec(s)) {
             throw Exception(QStringLiteral("SQL Error: ") + UConexao_ErrorText(q.lastError()));
         }

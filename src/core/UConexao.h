@@ -33,6 +33,10 @@ public:
     QString Password;
     QString Socket; // a Unix socket; empty to use host and port
 
+    // The session's auto-commit, set at every connect: off for the program's work; on for a
+    // keeper whose statements end their own transactions (the migration's catalogue connection).
+    bool AutoCommit = false;
+
     // Runs after every Connect (not after Reconnect); a failure raised there disconnects again.
     std::function<void(TConexao &)> AfterConnect;
 

@@ -14,12 +14,8 @@ TDB::~TDB()
 
 TTabela *TDB::Tabela(const QString &nome)
 {
-    for (TTabela &t : m_tabelas) {
-        if (t.Nome.compare(nome, Qt::CaseInsensitive) == 0) {
-            return &t;
-        }
-    }
-    return nullptr;
+    const auto it = m_porNome.constFind(nome.toCaseFolded());
+    return it == m_porNome.cend() ? nullptr : &m_tabelas[*it];
 }
 
 TTabela &TDB::AddTabela(TTabela tabela, int ordemPrioridade, const TSQL *sqlAdicional, TSincronizacao sincronizar)
@@ -43,6 +39,10 @@ TTabela &TDB::AddTabela(TTabela tabela, int ordemPrioridade, const TSQL *sqlAdic
         tabela.Extras << GeradorTriggers(tabela, ordemPrioridade, sincronizar, sqlAdicional);
         m_triggers << TTriggersDaTabela{tabela.Nome, tabela.Extras.size() - 1, ordemPrioridade,
                                         sincronizar, sqlAdicional != nullptr,  sqlAdicional ? *sqlAdicional : TSQL()};
+    }
+    const QString chave = tabela.Nome.toCaseFolded();
+    if (!m_porNome.contains(chave)) { // the first of a name answers for it
+        m_porNome.insert(chave, m_tabelas.size());
     }
     m_tabelas << std::move(tabela);
     return m_tabelas.last();

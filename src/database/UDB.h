@@ -6,6 +6,7 @@
 #include "database/ISGDB.h"
 #include "database/UTabela.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -83,6 +84,8 @@ private:
     };
 
     QList<TTabela> m_tabelas;
+    // Each table's place in m_tabelas by its case-folded name (the first of a name).
+    QHash<QString, qsizetype> m_porNome;
     QList<TTriggersDaTabela> m_triggers;
     ISGDBPtr m_sgdb;
 };

@@ -598,16 +598,13 @@ void TDefZUVO::CriarBD()
     catalogo.Password = FConexao->Password;
     catalogo.Socket = FConexao->Socket;
     catalogo.Database = QStringLiteral("information_schema");
+    // Every read here ends with its statement: a read transaction left open would keep a
+    // metadata lock on `configuracoes`, and the driver's own connection would wait on it as soon
+    // as it alters that table.
+    catalogo.AutoCommit = true;
     const QString nomeBloqueio = UDefZUVO_NomeBloqueio(m_dadosTabela->Nome);
     try {
         catalogo.Connect();
-        // Every read here ends with its statement: a read transaction left open would keep a
-        // metadata lock on `configuracoes`, and the driver's own connection would wait on it
-        // as soon as it alters that table.
-        QSqlQuery autocommit(catalogo.Db());
-        if (!autocommit.exec(QStringLiteral("SET autocommit = 1"))) {
-            throw Exception(UDefZUVO_Erro(autocommit));
-        }
         // The name is hexadecimal and the wait a number: one exchange, not a prepared statement.
         const QVariant obtido = UDefZUVO_Valor(
             catalogo, QStringLiteral("SELECT GET_LOCK('%1', %2)").arg(nomeBloqueio).arg(SegundosEsperaMigracao));

@@ -309,13 +309,26 @@ void TMysql::status(const QString &text) const
 
 QString TMysql::par(const QString &a, const QString &b)
 {
-    // One buffer, lowered in place: it runs for every column of the catalogue.
-    QString r;
-    r.reserve(a.size() + 1 + b.size());
-    r += a;
-    r += QLatin1Char('\n');
-    r += b;
-    return std::move(r).toLower();
+    // One buffer, lowered as it is filled: it runs for every column of the catalogue, whose
+    // names are ASCII; a name with any other letter goes through Qt's lowering as well.
+    QString r(a.size() + 1 + b.size(), Qt::Uninitialized);
+    QChar *d = r.data();
+    bool ascii = true;
+    const auto copiar = [&d, &ascii](const QString &s) {
+        for (const QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z') {
+                *d++ = QChar(char16_t(u + (u'a' - u'A')));
+            } else {
+                ascii = ascii && u < 0x80;
+                *d++ = c;
+            }
+        }
+    };
+    copiar(a);
+    *d++ = QLatin1Char('\n');
+    copiar(b);
+    return ascii ? r : std::move(r).toLower();
 }
 
 QSqlQuery TMysql::consultarCatalogo(const QString &sql, bool altaPrecisao)
@@ -383,6 +396,7 @@ void TMysql::lerColunas()
 {
     m_atributos.clear();
     m_valores.clear();
+    m_tabelasLidas.clear();
     m_colunasLidas = false;
     if (m_schema.isEmpty()) {
         return; // before CriarDB the catalogue shows nothing
@@ -398,12 +412,20 @@ void TMysql::lerColunas()
     const qsizetype linhas = q.size() > 0 ? q.size() : 0;
     m_atributos.reserve(linhas);
     m_valores.reserve(linhas * n);
+    QString tabelaAnterior;
     while (q.next()) {
         const qsizetype inicio = m_valores.size();
         for (int i = 0; i < n; ++i) {
             m_valores << q.value(2 + i).toString();
         }
-        m_atributos.insert(par(q.value(0).toString(), q.value(1).toString()), inicio);
+        const QString tabela = q.value(0).toString();
+        const QString chave = par(tabela, q.value(1).toString());
+        // The server lists a table's columns together: its name is kept once per run of them.
+        if (tabela != tabelaAnterior) {
+            m_tabelasLidas.insert(chave.left(tabela.size()));
+            tabelaAnterior = tabela;
+        }
+        m_atributos.insert(chave, inicio);
     }
     m_colunasLidas = true;
 }
@@ -613,13 +635,9 @@ void TMysql::RefreshTabelasCampos()
     if (!m_colunasLidas) {
         lerColunas();
     }
-    m_campos.clear();
-    m_tabelas.clear();
-    m_campos.reserve(m_atributos.size());
-    for (auto it = m_atributos.cbegin(); it != m_atributos.cend(); ++it) {
-        m_campos.insert(it.key());
-        m_tabelas.insert(it.key().left(it.key().indexOf(QLatin1Char('\n'))));
-    }
+    // Copies that share the read's data: the checks below see the catalogue as it stood now.
+    m_campos = m_atributos;
+    m_tabelas = m_tabelasLidas;
 }
 
 void TMysql::RefreshFK()

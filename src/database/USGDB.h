@@ -148,14 +148,15 @@ private:
     // statement runs.
     QHash<QString, QString> m_respostas;
 
-    QSet<QString> m_tabelas; // table names, lower case
-    QSet<QString> m_campos;  // "table\ncolumn", lower case
-    QSet<QString> m_chaves;  // "table\nconstraint", lower case
-    QSet<QString> m_indices; // "table\nindex", lower case
-    QSet<QString> m_criadas; // tables created in this pass, lower case
+    QSet<QString> m_tabelas;            // table names, lower case
+    QHash<QString, qsizetype> m_campos; // "table\ncolumn", lower case (the catalogue's m_atributos)
+    QSet<QString> m_chaves;             // "table\nconstraint", lower case
+    QSet<QString> m_indices;            // "table\nindex", lower case
+    QSet<QString> m_criadas;            // tables created in this pass, lower case
     // The catalogue as read for the checks, until a statement may have changed it.
     bool m_colunasLidas = false;
     QHash<QString, qsizetype> m_atributos; // "table\ncolumn" -> where its attributes start in m_valores
+    QSet<QString> m_tabelasLidas;          // the tables those columns belong to, lower case
     QStringList m_valores;                 // the attributes of every column, as the read lists them
     bool m_triggersLidos = false;
     QHash<QString, QSet<QString>> m_triggersLidas; // trigger -> its tables, lower case

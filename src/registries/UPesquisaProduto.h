@@ -30,9 +30,10 @@ struct TCandidatosPesquisa
 // not `Varrer`, it reads only those products.
 QStringList MontarSQLPesquisaProduto(const TCandidatosPesquisa *candidatos = nullptr);
 
-// The candidates of the search of `sFiltro` for its first `limite` rows, read through the
-// tokens' suffixes (`produtos_sufixos`) with the longest typed word, the groups and brands
-// whose texts match, and the prices and stocks when that word can be part of a number.
+// The candidates of the search of `sFiltro` for its first `limite` rows: the first products in
+// the order of their names that hold every typed word in their tokens' suffixes
+// (`produtos_sufixos`), the words' products walked together along that order, with the groups
+// and brands whose texts match, and the prices and stocks when the words can be part of a number.
 TCandidatosPesquisa CandidatosPesquisaProduto(TConexao &conexao, const QString &sFiltro, bool bEmBranco, int limite);
 
 struct TPadraoPesquisa

@@ -23,9 +23,10 @@ enum class Forma { Saida, SaidaNFe, Entrada };
 
 // Item `i` counts for stock: its movement is effective, it is not cancelled and its operation
 // code moves stock (none, or one whose `estoque` is 0) - the rule of the stock triggers.
+// The operation code's row is read by its key (an EXISTS would be materialised for every run).
 const char *const ItemConta =
-    "COALESCE(i.cancelado, '') = 'N' AND (i.codCfop IS NULL OR i.codCfop = '' OR EXISTS (SELECT 1 FROM cfops cf "
-    "WHERE cf.codCfop = i.codCfop AND cf.estoque = 0))";
+    "COALESCE(i.cancelado, '') = 'N' AND (i.codCfop IS NULL OR i.codCfop = '' OR (SELECT cf.estoque FROM cfops cf "
+    "WHERE cf.codCfop = i.codCfop) = 0)";
 
 // The location's balance as the triggers keep produtos_estoque.
 QString SaldoLocal()
@@ -69,12 +70,20 @@ QString FiguraEstoque(Forma forma, bool multiplos, bool documento)
     return base;
 }
 
-QString Preco(Forma forma, bool arredondar)
+// Whether the statement reads the price table's rows: the table keys are handed out from 1, so
+// table 0 (none) holds no row and every price is the product's own.
+bool ComTabelaPreco(Forma forma, const TSqlProdutoFiltro &f)
+{
+    return forma != Forma::Entrada && f.IdTabelaPreco != 0;
+}
+
+QString Preco(Forma forma, bool arredondar, bool tabela)
 {
     if (forma == Forma::Entrada) {
         return QStringLiteral("p.valCompra");
     }
-    const QString preco = QStringLiteral("COALESCE(IF(pr.valVenda <= 0, p.valVenda, pr.valVenda), p.valVenda)");
+    const QString preco = tabela ? QStringLiteral("COALESCE(IF(pr.valVenda <= 0, p.valVenda, pr.valVenda), p.valVenda)")
+                                 : QStringLiteral("p.valVenda");
     return forma == Forma::Saida && arredondar ? QStringLiteral("ROUND(%1, 2)").arg(preco) : preco;
 }
 
@@ -107,7 +116,7 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
             "SELECT STRAIGHT_JOIN p.idProduto AS `Id. Produto`, g.Tipo AS `Tipo`, g.tpFracionado AS `tpFracionado`, "
             "p.codBarras AS `Cod. Barras`, p.Nome AS `Nome`, p.un AS `Unid.`,"),
         QStringLiteral("  %1 AS `Estoque`,").arg(FiguraEstoque(forma, f.MultiplosEstoques, documento)),
-        QStringLiteral("  %1 AS `Preço`,").arg(Preco(forma, f.Arredondar)),
+        QStringLiteral("  %1 AS `Preço`,").arg(Preco(forma, f.Arredondar, ComTabelaPreco(forma, f))),
         QStringLiteral("  m.descricao AS `Marca`, g.descricao AS `Grupo`, p.referencia AS `Referência`, "
                        "p.pesoLiquido AS `Peso Líquido`, p.pesoBruto AS `Peso Bruto`, e.descricao AS `Est. Origem`, "
                        "g.comissaoVenda AS `Comissão`, p.ncm AS `NCM`,"),
@@ -144,7 +153,7 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
         << QStringLiteral("LEFT JOIN marcas m ON m.idMarca = p.idMarca")
         << QStringLiteral("LEFT JOIN produtos_estoque pe ON pe.idProduto = p.idProduto")
         << QStringLiteral("LEFT JOIN estoque e ON e.idEstoque = :pIdEstoque");
-    if (!entrada) {
+    if (ComTabelaPreco(forma, f)) {
         // One price row per product: a table may hold several tiers of it, the lowest decides.
         sql << QStringLiteral("LEFT JOIN precos pr ON pr.idPreco = (SELECT pr2.idPreco FROM precos pr2 WHERE "
                               "pr2.idProduto = p.idProduto AND pr2.idTabelaPreco = :pIdTabelaPreco ORDER BY "
@@ -153,7 +162,7 @@ TSqlProduto Montar(Forma forma, const TSqlProdutoFiltro &f)
 
     TSqlProduto r;
     r.Parametros.insert(QStringLiteral("pIdEstoque"), f.IdEstoque);
-    if (!entrada) {
+    if (ComTabelaPreco(forma, f)) {
         r.Parametros.insert(QStringLiteral("pIdTabelaPreco"), f.IdTabelaPreco);
     }
     if (documento) {
@@ -716,15 +725,23 @@ std::unique_ptr<TProdutoDto> TEstoque::EscolherProduto(TMontarSql montar, TSqlPr
         // The rows are read before anything else runs on the connection; the statement stays
         // prepared for the next code.
         const auto fim = qScopeGuard([&q] { q.finish(); });
-        if (!q.next()) {
+        // The statement kept on the server stores its answer: its count tells one row from two
+        // before the row is copied (many rows go to the dialog without it).
+        const int linhas = q.size();
+        if (linhas == 0 || (linhas < 0 && !q.next())) {
             ShowMessageBox(QStringLiteral("ID ou código de barras inexistente!"), QStringLiteral("Aviso"),
                            MsgFlags::Error);
             return produto;
         }
-        const QSqlRecord linha = q.record();
-        if (!q.next()) {
-            uEstoque_copia::Copiar([&linha](const QString &nome) { return linha.value(nome); }, *produto);
-            return produto;
+        if (linhas == 1 || linhas < 0) {
+            if (linhas == 1) {
+                q.next();
+            }
+            const QSqlRecord linha = q.record();
+            if (!q.next()) {
+                uEstoque_copia::Copiar([&linha](const QString &nome) { return linha.value(nome); }, *produto);
+                return produto;
+            }
         }
     }
     const TSqlProduto sql = montar(filtro);

@@ -295,6 +295,103 @@ TEST_F(PesquisaProdutoBaseTest, SuffixesGiveThePlainStatementsRows)
     EXPECT_EQ(0, q.value(0).toInt());
 }
 
+// Several words, each common, walked together along the name order: the first page is the plain
+// statement's (the words in their order inside one column), whatever the run of other products
+// between the ones that hold them all, a word that is too common to lead left to the others.
+TEST_F(PesquisaProdutoBaseTest, SeveralWordsGiveThePlainStatementsRows)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral(
+        "INSERT INTO produtos (idProduto, status, nome, descricao, referencia, un) "
+        "SELECT seq, 'A', CONCAT('SHAMPOO CAO ', seq), NULL, NULL, 'UN' FROM seq_1_to_10 UNION ALL "
+        "SELECT 10 + seq, 'A', CONCAT('AREIA ROEDOR ', seq), NULL, NULL, 'UN' FROM seq_1_to_6 UNION ALL "
+        "SELECT 16 + seq, IF(seq = 3, 'I', 'A'), CONCAT('SHAMPOO ROEDOR ', seq), NULL, NULL, 'UN' FROM seq_1_to_5 "
+        "UNION ALL SELECT 100 + seq, 'A', CONCAT('COLEIRA ', seq), NULL, CONCAT('PULGAS', seq), 'UN' "
+        "FROM seq_1_to_45"));
+    Exec(QStringLiteral("INSERT INTO produtos (idProduto, status, nome, descricao, un) VALUES "
+                        "(22, 'A', 'SHAMPOO NEUTRO GATO', NULL, 'FR'), (23, 'A', 'SHAMPOO GATO NEUTRO', NULL, 'FR'),"
+                        "(24, 'A', 'GATO SHAMPOO', NULL, 'FR'), (25, 'A', 'RAÇÃO GATO ADULTO', NULL, 'KG'),"
+                        "(26, 'A', 'RACAO gato filhote', NULL, 'KG'), (27, 'A', 'Ração Cão', NULL, 'KG'),"
+                        "(28, 'A', 'SHAMPOO SECO', 'para roedor', 'FR'), (29, 'A', 'ANTIPULGAS GATO', NULL, 'UN'),"
+                        "(30, 'A', 'SHAMPOOS ROEDORES', NULL, 'FR')"));
+
+    struct Case
+    {
+        const char *texto;
+        int limite;
+        bool varrer;
+    };
+    const Case cases[] = {
+        {"SHAMPOO ROEDOR", 2, false},   {"SHAMPOO ROEDOR", 3, false},
+        {"SHAMPOO ROEDOR", 100, false}, {"shampoo roedor", 1, false},
+        {"ROEDOR SHAMPOO", 2, false},   {"GATO SHAMPOO", 1, false},
+        {"SHAMPOO GATO", 1, false},     {"SHAMPOO NEUTRO GATO", 100, false},
+        {"AMPO ATO", 2, false},         {"ração gato", 100, false},
+        {"racao cao", 100, false},      {"PULGAS GATO", 100, false},
+        {"PULGAS", 100, true},          {"SHAMPOO XYZW", 100, false},
+        {"SH ROEDOR", 2, false},        {"S_AMPOO ROEDOR", 2, false},
+        {"SHAMPOO", 3, false},          {"ROEDOR ROEDOR", 100, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        const TCandidatosPesquisa candidatos = CandidatosPesquisaProduto(*conexao, texto, false, c.limite);
+        EXPECT_EQ(c.varrer, candidatos.Varrer);
+        EXPECT_EQ(Ids(texto, c.limite, nullptr), Ids(texto, c.limite, &candidatos));
+    }
+    // The plain side: the words in their order inside one column, inactive products left out.
+    EXPECT_EQ(QStringList({QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("20"), QStringLiteral("21"),
+                           QStringLiteral("30")}),
+              Ids(QStringLiteral("SHAMPOO ROEDOR"), 100, nullptr));
+    EXPECT_EQ(QStringList({QStringLiteral("24")}), Ids(QStringLiteral("GATO SHAMPOO"), 100, nullptr));
+    EXPECT_EQ(QStringList(), Ids(QStringLiteral("ROEDOR SHAMPOO"), 100, nullptr));
+    EXPECT_EQ(QStringList({QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("26")}),
+              Ids(QStringLiteral("ração"), 100, nullptr));
+}
+
+// The index rows the candidates of a search read: the sum of the session's handler reads.
+qint64 PesquisaProduto_Leituras(TConexao &conexao)
+{
+    QSqlQuery q(conexao.Db());
+    EXPECT_TRUE(q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Handler_read%'")))
+        << q.lastError().text().toStdString();
+    qint64 soma = 0;
+    while (q.next()) {
+        soma += q.value(1).toLongLong();
+    }
+    return soma;
+}
+
+// Two common words whose products meet late in the name order: the work of finding the first page
+// does not grow with the products that hold only one of them.
+TEST_F(PesquisaProdutoBaseTest, TwoCommonWordsReadNoMoreForALargerCatalogue)
+{
+    REQUIRE_TEST_DB();
+    Exec(QStringLiteral("INSERT INTO produtos (idProduto, status, nome, un) "
+                        "SELECT 1000000 + seq, 'A', CONCAT('SHAMPOO ROEDOR ', seq), 'FR' FROM seq_1_to_20"));
+    const auto lotes = [&](int de, int ate) {
+        Exec(QStringLiteral("INSERT INTO produtos (idProduto, status, nome, un) "
+                            "SELECT seq, 'A', CONCAT('SHAMPOO CAO ', seq), 'FR' FROM seq_%1_to_%2 UNION ALL "
+                            "SELECT 100000 + seq, 'A', CONCAT('AREIA ROEDOR ', seq), 'UN' FROM seq_%1_to_%2")
+                 .arg(de)
+                 .arg(ate));
+    };
+    const QString texto = QStringLiteral("SHAMPOO ROEDOR");
+    const auto leituras = [&]() {
+        const qint64 antes = PesquisaProduto_Leituras(*conexao);
+        const TCandidatosPesquisa candidatos = CandidatosPesquisaProduto(*conexao, texto, false, 10);
+        const qint64 lidas = PesquisaProduto_Leituras(*conexao) - antes;
+        EXPECT_FALSE(candidatos.Varrer);
+        EXPECT_EQ(Ids(texto, 10, nullptr), Ids(texto, 10, &candidatos));
+        return lidas;
+    };
+    lotes(1, 200);
+    const qint64 pequeno = leituras();
+    lotes(201, 3000);
+    const qint64 grande = leituras();
+    EXPECT_LT(grande, 2 * pequeno) << "reads with 400 other products: " << pequeno << ", with 6000: " << grande;
+}
+
 } // namespace
 
 } // namespace Teste_UPesquisaProduto
