@@ -3,6 +3,7 @@
 // service ticket saved and finished into it and paid (twice, the window opened again between
 // them), and a clinic's sale opened from the counter's list of open sales and paid. Each sale is
 // stored once with its payment and its movement, and the window carries on.
+#include "BalcaoTeste.h"
 #include "ProgramaTeste.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConfiguracoes.h"
@@ -40,24 +41,19 @@ protected:
             return;
         }
         for (const char *sql : {
-                 "INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, tpRestaurante, "
-                 "comissaoVenda) VALUES (10, 'SERVICOS', 'S', '00', 'N', 'N', 0), (11, 'REVENDA', 'P', '00', 'N', "
-                 "'N', 0)",
+                 BalcaoTeste::Grupos,
                  "INSERT INTO produtos (idProduto, idgrupoProduto, nome, un, codBarras, status, tpManufatura, "
                  "valVenda, valCompra, tipoProd) VALUES (100, 10, 'BANHO', 'UN', '', 'A', 'T', 50, 0, 2), "
                  "(103, 10, 'CONSULTA', 'UN', '', 'A', 'T', 80, 0, 3), "
                  "(104, 11, 'RACAO', 'UN', '', 'A', 'T', 30, 10, 0)",
-                 "UPDATE produtos SET cstIPI = '99', codCFOP = '5102', cstICMS = '102', cstPIS = '49', "
-                 "cstCOFINS = '49', ncm = '23091000'",
+                 BalcaoTeste::CodigosFiscais,
                  "UPDATE produtos_estoque SET estoque = 1000",
-                 "REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')",
+                 BalcaoTeste::Caixa,
                  "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente, tpVendedor, tpBanhador) VALUES "
                  "(10, 'VENDEDORA', 'N', 'S', 'N'), (20, 'ANA CLIENTE', 'S', 'N', 'N'), "
                  "(30, 'BETO BANHOS', 'N', 'N', 'S')",
-                 "REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
-                 "('01', 'DINHEIRO', 'N', 0, 1)",
-                 "REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
-                 "('1.01', 'VENDAS', 'L', 'C'), ('1.02', 'ESTORNOS', 'L', 'D')",
+                 BalcaoTeste::Dinheiro,
+                 BalcaoTeste::ContasVenda,
                  "INSERT INTO pets (idPet, nome) VALUES (1, 'REX')",
                  "INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (1, 20)",
              }) {

@@ -29,21 +29,13 @@ class Fixture : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!TestDb::Available()) {
+        if (!CriarBaseDaSuite(home, schema, QStringLiteral("_bol"))) {
             return;
-        }
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_bol");
-        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
-            FAIL() << erro.toStdString();
         }
     }
     static void TearDownTestSuite()
     {
-        if (TestDb::Available()) {
-            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-        }
+        RemoverBaseDaSuite(schema);
         home.reset();
     }
 

@@ -122,28 +122,8 @@ protected:
     static QSqlDatabase OutraEstacao() { return TestDb::SchemaConnection(QStringLiteral("fin_ui_outra"), Schema()); }
     static void NaOutra(const QString &sql) { TestDb::ExecOn(OutraEstacao(), sql); }
     // A value read by the other workstation: only what was committed.
-    static QString Ler(const QString &sql)
-    {
-        QSqlQuery q(OutraEstacao());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return q.next() ? q.value(0).toString() : QString();
-    }
-    static QStringList Linhas(const QString &sql)
-    {
-        QSqlQuery q(OutraEstacao());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList l;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i) {
-                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            }
-            l << c.join(QLatin1Char('|'));
-        }
-        return l;
-    }
+    static QString Ler(const QString &sql) { return TestDb::Valor(OutraEstacao(), sql); }
+    static QStringList Linhas(const QString &sql) { return TestDb::Linhas(OutraEstacao(), sql); }
     static int Contar(const QString &tabela) { return Ler(QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toInt(); }
 
     // A committed account; its id.

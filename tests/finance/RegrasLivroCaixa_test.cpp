@@ -86,50 +86,35 @@ class LivroCaixaTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!TestDb::Available()) {
-            return;
-        }
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_lcx");
-        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
-            FAIL() << erro.toStdString();
-        }
-        for (const char *sql : {
-                 "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO'), ('CC', 'CARTAO')",
-                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento, tpTransferencia) VALUES "
-                 "('1.01', 'VENDAS', 'L', 'C', 0), ('2.01', 'DESPESAS', 'L', 'D', 0), "
-                 "('1.09', 'TRANSF ENTRADA', 'L', 'C', 1), ('2.09', 'TRANSF SAIDA', 'L', 'D', 1), "
-                 "('3.01', 'ENERGIA', 'L', 'D', 0)",
-                 "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), (3, 'C', 'CAIXA 3'), "
-                 "(5, 'C', 'CAIXA 5')",
-                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (9, 'NOVE', 'nove')",
-                 // Before the period, in it (a transfer from 1 to 3 among them, and an entry of the
-                 // last afternoon), and after it; one entry of a register that no longer exists.
-                 "INSERT INTO livro_caixa (dtLancamento, tipo, valor, historico, codContasCaixa, caixa, idCaixa, "
-                 "codTipoPg, leitura) VALUES "
-                 "('2024-02-20 10:00:00', 'C', 1000, 'ABERTURA', '1.01', 9, 1, 'DI', 0), "
-                 "('2024-02-25 10:00:00', 'D', 200, 'ALUGUEL', '2.01', 9, 3, 'DI', 0), "
-                 "('2024-03-05 09:00:00', 'C', 300, 'VENDA', '1.01', 9, 1, 'DI', 0), "
-                 "('2024-03-10 11:00:00', 'D', 50, 'TAXA', '2.01', 9, 3, 'CC', 0), "
-                 "('2024-03-15 12:00:00', 'D', 100, 'Sangria para CAIXA 3', '2.09', 9, 1, 'DI', 0), "
-                 "('2024-03-15 12:00:00', 'C', 100, 'Suprimento vindo de CAIXA 1', '1.09', 9, 3, 'DI', 0), "
-                 "('2024-03-31 15:00:00', 'C', 70, 'VENDA TARDE', '1.01', 9, 5, 'DI', 0), "
-                 "('2024-04-02 08:00:00', 'C', 999, 'DEPOIS', '1.01', 9, 1, 'DI', 0), "
-                 "('2024-05-10 08:00:00', 'D', 10, 'LUZ', '3.01', 9, 1, 'DI', 120.5), "
-                 "('2024-05-20 08:00:00', 'D', 10, 'LUZ', '3.01', 9, 1, 'DI', 130.25)",
-             }) {
-            TestDb::ExecOn(TestDb::SchemaConnection(QStringLiteral("lcx_segunda"), schema), QString::fromUtf8(sql));
-        }
+        CriarBaseDaSuite(
+            home, schema, QStringLiteral("_lcx"),
+            {
+                "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO'), ('CC', 'CARTAO')",
+                "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento, tpTransferencia) VALUES "
+                "('1.01', 'VENDAS', 'L', 'C', 0), ('2.01', 'DESPESAS', 'L', 'D', 0), "
+                "('1.09', 'TRANSF ENTRADA', 'L', 'C', 1), ('2.09', 'TRANSF SAIDA', 'L', 'D', 1), "
+                "('3.01', 'ENERGIA', 'L', 'D', 0)",
+                "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), (3, 'C', 'CAIXA 3'), "
+                "(5, 'C', 'CAIXA 5')",
+                "INSERT INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (9, 'NOVE', 'nove')",
+                // Before the period, in it (a transfer from 1 to 3 among them, and an entry of the
+                // last afternoon), and after it; one entry of a register that no longer exists.
+                "INSERT INTO livro_caixa (dtLancamento, tipo, valor, historico, codContasCaixa, caixa, idCaixa, "
+                "codTipoPg, leitura) VALUES "
+                "('2024-02-20 10:00:00', 'C', 1000, 'ABERTURA', '1.01', 9, 1, 'DI', 0), "
+                "('2024-02-25 10:00:00', 'D', 200, 'ALUGUEL', '2.01', 9, 3, 'DI', 0), "
+                "('2024-03-05 09:00:00', 'C', 300, 'VENDA', '1.01', 9, 1, 'DI', 0), "
+                "('2024-03-10 11:00:00', 'D', 50, 'TAXA', '2.01', 9, 3, 'CC', 0), "
+                "('2024-03-15 12:00:00', 'D', 100, 'Sangria para CAIXA 3', '2.09', 9, 1, 'DI', 0), "
+                "('2024-03-15 12:00:00', 'C', 100, 'Suprimento vindo de CAIXA 1', '1.09', 9, 3, 'DI', 0), "
+                "('2024-03-31 15:00:00', 'C', 70, 'VENDA TARDE', '1.01', 9, 5, 'DI', 0), "
+                "('2024-04-02 08:00:00', 'C', 999, 'DEPOIS', '1.01', 9, 1, 'DI', 0), "
+                "('2024-05-10 08:00:00', 'D', 10, 'LUZ', '3.01', 9, 1, 'DI', 120.5), "
+                "('2024-05-20 08:00:00', 'D', 10, 'LUZ', '3.01', 9, 1, 'DI', 130.25)",
+            });
     }
 
-    static void TearDownTestSuite()
-    {
-        if (TestDb::Available() && !schema.isEmpty()) {
-            QString erro;
-            EXPECT_TRUE(TestDb::DropDatabase(TestDb::Database(), schema, &erro)) << erro.toStdString();
-        }
-    }
+    static void TearDownTestSuite() { RemoverBaseDaSuite(schema); }
 
     void SetUp() override
     {

@@ -60,50 +60,34 @@ class FinanceiroTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!TestDb::Available()) {
-            return;
-        }
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        // The schema driver names databases in lower case: a schema of the suite's own.
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_fin");
-        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
-            FAIL() << erro.toStdString();
-        }
-        for (const char *sql : {
-                 "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'CLIENTE'), (2, 'FINANCEIRA'), "
-                 "(3, 'VENDEDOR')",
-                 "INSERT INTO tipo_pg (codTipoPg, descricao, idPessoa, parcelado, taxa) VALUES "
-                 "('DI', 'DINHEIRO', NULL, 'N', 0), ('CC', 'CARTAO CREDITO', 2, 'S', 2.50), "
-                 "('CD', 'CARTAO DEBITO', 2, 's', 1.25)",
-                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L'), "
-                 "('2.01', 'TAXAS DE CARTAO', 'L')",
-                 // For the write-off, reversal and lookups: more persons, registers, operators and
-                 // cash-chart accounts of each kind.
-                 "INSERT INTO pessoas (idPessoa, razaoSocial, limiteCredito) VALUES (4, 'LIMITADO', 500)",
-                 "UPDATE contas_caixa SET tipoLancamento = 'C' WHERE codContasCaixa = '1.01'",
-                 "UPDATE contas_caixa SET tipoLancamento = 'D' WHERE codContasCaixa = '2.01'",
-                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento, tpTransferencia) VALUES "
-                 "('1.09', 'TRANSFERENCIA ENTRADA', 'L', 'C', 1), ('2.09', 'TRANSFERENCIA SAIDA', 'L', 'D', 1), "
-                 "('9', 'RECEITAS', 'S', 'C', 0)",
-                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('9.01', 'ESTORNOS', 'L')",
-                 "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), (3, 'C', 'CAIXA 3'), "
-                 "(4, 'B', 'BANCO 4'), (5, 'C', 'CAIXA 5')",
-                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (7, 'SETE'), (8, 'OITO'), "
-                 "(9, 'NOVE')",
-                 "INSERT INTO operador_caixa (idOperador, idCaixa) VALUES (9, 1), (9, 3), (9, 5), (8, 4)",
-             }) {
-            Segunda(QString::fromUtf8(sql));
-        }
+        CriarBaseDaSuite(
+            home, schema, QStringLiteral("_fin"),
+            {
+                "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (1, 'CLIENTE'), (2, 'FINANCEIRA'), "
+                "(3, 'VENDEDOR')",
+                "INSERT INTO tipo_pg (codTipoPg, descricao, idPessoa, parcelado, taxa) VALUES "
+                "('DI', 'DINHEIRO', NULL, 'N', 0), ('CC', 'CARTAO CREDITO', 2, 'S', 2.50), "
+                "('CD', 'CARTAO DEBITO', 2, 's', 1.25)",
+                "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('1.01', 'VENDAS', 'L'), "
+                "('2.01', 'TAXAS DE CARTAO', 'L')",
+                // For the write-off, reversal and lookups: more persons, registers, operators and
+                // cash-chart accounts of each kind.
+                "INSERT INTO pessoas (idPessoa, razaoSocial, limiteCredito) VALUES (4, 'LIMITADO', 500)",
+                "UPDATE contas_caixa SET tipoLancamento = 'C' WHERE codContasCaixa = '1.01'",
+                "UPDATE contas_caixa SET tipoLancamento = 'D' WHERE codContasCaixa = '2.01'",
+                "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento, tpTransferencia) VALUES "
+                "('1.09', 'TRANSFERENCIA ENTRADA', 'L', 'C', 1), ('2.09', 'TRANSFERENCIA SAIDA', 'L', 'D', 1), "
+                "('9', 'RECEITAS', 'S', 'C', 0)",
+                "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo) VALUES ('9.01', 'ESTORNOS', 'L')",
+                "INSERT INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA 1'), (3, 'C', 'CAIXA 3'), "
+                "(4, 'B', 'BANCO 4'), (5, 'C', 'CAIXA 5')",
+                "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (7, 'SETE'), (8, 'OITO'), "
+                "(9, 'NOVE')",
+                "INSERT INTO operador_caixa (idOperador, idCaixa) VALUES (9, 1), (9, 3), (9, 5), (8, 4)",
+            });
     }
 
-    static void TearDownTestSuite()
-    {
-        if (TestDb::Available() && !schema.isEmpty()) {
-            QString erro;
-            EXPECT_TRUE(TestDb::DropDatabase(TestDb::Database(), schema, &erro)) << erro.toStdString();
-        }
-    }
+    static void TearDownTestSuite() { RemoverBaseDaSuite(schema); }
 
     // Another workstation: a connection of its own in auto-commit.
     static QSqlDatabase OutraEstacao() { return TestDb::SchemaConnection(QStringLiteral("fin_segunda"), schema); }

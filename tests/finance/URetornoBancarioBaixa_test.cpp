@@ -78,6 +78,27 @@ QVariant Data(const Titulo &t)
     return t.comCredito ? QVariant(Credito) : QVariant(QDate());
 }
 
+// What the title's record of most layouts names alike: the occurrence and its date, the due date
+// and what the title is worth.
+Valores Ocorrido(const Titulo &t)
+{
+    return {{"ocorrencia", t.ocorrencia},
+            {"dataOcorrencia", Gravacao},
+            {"vencimento", Vencimento},
+            {"valorTitulo", R(t.valor)}};
+}
+
+// Each bank's account of the beneficiary as both its title's and its fee-debit's records name it.
+const Valores ContaBradesco = {{"tipoInscricao", 2}, {"inscricao", Cnpj},  {"carteira", 9},      {"agencia", 1234},
+                               {"conta", 12345},     {"digitoConta", "6"}, {"carteiraTitulo", 9}};
+const Valores ContaItau = {{"tipoInscricao", 2}, {"inscricao", Cnpj}, {"agencia", 2345}, {"conta", 67890}, {"dac", 1}};
+const Valores ContaSantander = {
+    {"tipoInscricao", 2}, {"inscricao", Cnpj}, {"agencia", 4567}, {"contaMovimento", 13000123}};
+const Valores ContaBancoDoBrasil = {
+    {"tipoInscricao", 2}, {"inscricao", Cnpj}, {"agencia", 3456}, {"conta", 98766}, {"convenio", 1234567}};
+// Caixa's names it in the file's header too, the titles' with their modality.
+const Valores ContaCaixa = {{"agencia", 1234}, {"digitoAgencia", 5}, {"codigoBeneficiario", 654321}};
+
 const Banco Bradesco_ = {"bradesco",
                          &LeiautesRetornoTeste::Bradesco,
                          [](int numero) {
@@ -86,91 +107,60 @@ const Banco Bradesco_ = {"bradesco",
                                             {"avisoBancario", numero},  {"dataCredito", Credito}};
                          },
                          [](const Titulo &t) {
-                             return Detalhe{{{"tipoInscricao", 2},
-                                             {"inscricao", Cnpj},
-                                             {"carteira", 9},
-                                             {"agencia", 1234},
-                                             {"conta", 12345},
-                                             {"digitoConta", "6"},
-                                             {"controleParticipante", t.conta},
-                                             {"nossoNumero", t.conta},
-                                             {"digitoNossoNumero", "1"},
-                                             {"carteiraTitulo", 9},
-                                             {"ocorrencia", t.ocorrencia},
-                                             {"dataOcorrencia", Gravacao},
-                                             {"numeroDocumento", t.conta},
-                                             {"vencimento", Vencimento},
-                                             {"valorTitulo", R(t.valor)},
-                                             {"bancoCobrador", 237},
-                                             {"agenciaCobradora", 1234},
-                                             {"despesasCobranca", R(t.tarifa)},
-                                             {"valorPago", R(t.pago)},
-                                             {"jurosMora", R(t.juros)},
-                                             {"dataCredito", Data(t)}}};
+                             return Detalhe{ContaBradesco + Ocorrido(t) +
+                                            Valores{{"controleParticipante", t.conta},
+                                                    {"nossoNumero", t.conta},
+                                                    {"digitoNossoNumero", "1"},
+                                                    {"numeroDocumento", t.conta},
+                                                    {"bancoCobrador", 237},
+                                                    {"agenciaCobradora", 1234},
+                                                    {"despesasCobranca", R(t.tarifa)},
+                                                    {"valorPago", R(t.pago)},
+                                                    {"jurosMora", R(t.juros)},
+                                                    {"dataCredito", Data(t)}}};
                          },
                          [](const char *tarifa, const char *outras) {
-                             return Detalhe{{{"tipoInscricao", 2},
-                                             {"inscricao", Cnpj},
-                                             {"carteira", 9},
-                                             {"agencia", 1234},
-                                             {"conta", 12345},
-                                             {"digitoConta", "6"},
-                                             {"carteiraTitulo", 9},
-                                             {"ocorrencia", "28"},
-                                             {"dataOcorrencia", Gravacao},
-                                             {"despesasCobranca", R(tarifa)},
-                                             {"outrasDespesas", R(outras)},
-                                             {"motivos", "13"}}};
+                             return Detalhe{ContaBradesco + Valores{{"ocorrencia", "28"},
+                                                                    {"dataOcorrencia", Gravacao},
+                                                                    {"despesasCobranca", R(tarifa)},
+                                                                    {"outrasDespesas", R(outras)},
+                                                                    {"motivos", "13"}}};
                          },
                          {}};
 
-const Banco Itau_ = {"itau",
-                     &Itau,
-                     [](int numero) {
-                         return Valores{{"agencia", 2345},
-                                        {"conta", 67890},
-                                        {"dac", 1},
-                                        {"nomeEmpresa", "PET SHOP AMIGO LTDA"},
-                                        {"dataGeracao", Gravacao},
-                                        {"densidade", 1600},
-                                        {"numeroArquivo", numero},
-                                        {"dataCredito", Credito}};
-                     },
-                     [](const Titulo &t) {
-                         return Detalhe{{{"tipoInscricao", 2},
-                                         {"inscricao", Cnpj},
-                                         {"agencia", 2345},
-                                         {"conta", 67890},
-                                         {"dac", 1},
-                                         {"usoEmpresa", t.conta},
-                                         {"nossoNumero", t.conta},
-                                         {"carteira", 109},
-                                         {"nossoNumero2", t.conta},
-                                         {"codigoCarteira", "I"},
-                                         {"ocorrencia", t.ocorrencia},
-                                         {"dataOcorrencia", Gravacao},
-                                         {"numeroDocumento", t.conta},
-                                         {"nossoNumero3", t.conta},
-                                         {"vencimento", Vencimento},
-                                         {"valorTitulo", R(t.valor)},
-                                         {"banco", 341},
-                                         {"tarifa", R(t.tarifa)},
-                                         {"valorPrincipal", R(t.pago)},
-                                         {"jurosMora", R(t.juros)},
-                                         {"dataCredito", Data(t)}}};
-                     },
-                     // "Tarifa de aviso de cobrança" (26); Itaú has no field of other expenses.
-                     [](const char *tarifa, const char *) {
-                         return Detalhe{{{"tipoInscricao", 2},
-                                         {"inscricao", Cnpj},
-                                         {"agencia", 2345},
-                                         {"conta", 67890},
-                                         {"dac", 1},
-                                         {"ocorrencia", "26"},
-                                         {"dataOcorrencia", Gravacao},
-                                         {"tarifa", R(tarifa)}}};
-                     },
-                     {}};
+const Banco Itau_ = {
+    "itau",
+    &Itau,
+    [](int numero) {
+        return Valores{{"agencia", 2345},
+                       {"conta", 67890},
+                       {"dac", 1},
+                       {"nomeEmpresa", "PET SHOP AMIGO LTDA"},
+                       {"dataGeracao", Gravacao},
+                       {"densidade", 1600},
+                       {"numeroArquivo", numero},
+                       {"dataCredito", Credito}};
+    },
+    [](const Titulo &t) {
+        return Detalhe{ContaItau + Ocorrido(t) +
+                       Valores{{"usoEmpresa", t.conta},
+                               {"nossoNumero", t.conta},
+                               {"carteira", 109},
+                               {"nossoNumero2", t.conta},
+                               {"codigoCarteira", "I"},
+                               {"numeroDocumento", t.conta},
+                               {"nossoNumero3", t.conta},
+                               {"banco", 341},
+                               {"tarifa", R(t.tarifa)},
+                               {"valorPrincipal", R(t.pago)},
+                               {"jurosMora", R(t.juros)},
+                               {"dataCredito", Data(t)}}};
+    },
+    // "Tarifa de aviso de cobrança" (26); Itaú has no field of other expenses.
+    [](const char *tarifa, const char *) {
+        return Detalhe{ContaItau + Valores{{"ocorrencia", "26"}, {"dataOcorrencia", Gravacao}, {"tarifa", R(tarifa)}}};
+    },
+    {}};
 
 const Banco Santander_ = {"santander",
                           &Santander,
@@ -182,33 +172,22 @@ const Banco Santander_ = {"santander",
                                              {"dataGravacao", Gravacao}};
                           },
                           [](const Titulo &t) {
-                              return Detalhe{{{"tipoInscricao", 2},
-                                              {"inscricao", Cnpj},
-                                              {"agencia", 4567},
-                                              {"contaMovimento", 13000123},
-                                              {"contaCobranca", 13000123},
-                                              {"nossoNumero", t.conta},
-                                              {"carteira", 5},
-                                              {"ocorrencia", t.ocorrencia},
-                                              {"dataOcorrencia", Gravacao},
-                                              {"seuNumero", t.conta},
-                                              {"vencimento", Vencimento},
-                                              {"valorTitulo", R(t.valor)},
-                                              {"tarifa", R(t.tarifa)},
-                                              {"valorRecebido", R(t.pago)},
-                                              {"jurosMora", R(t.juros)},
-                                              {"dataCredito", Data(t)}}};
+                              return Detalhe{ContaSantander + Ocorrido(t) +
+                                             Valores{{"contaCobranca", 13000123},
+                                                     {"nossoNumero", t.conta},
+                                                     {"carteira", 5},
+                                                     {"seuNumero", t.conta},
+                                                     {"tarifa", R(t.tarifa)},
+                                                     {"valorRecebido", R(t.pago)},
+                                                     {"jurosMora", R(t.juros)},
+                                                     {"dataCredito", Data(t)}}};
                           },
                           // "Custas de cartório" (24): the tariff and the notary's costs as other expenses.
                           [](const char *tarifa, const char *outras) {
-                              return Detalhe{{{"tipoInscricao", 2},
-                                              {"inscricao", Cnpj},
-                                              {"agencia", 4567},
-                                              {"contaMovimento", 13000123},
-                                              {"ocorrencia", "24"},
-                                              {"dataOcorrencia", Gravacao},
-                                              {"tarifa", R(tarifa)},
-                                              {"outrasDespesas", R(outras)}}};
+                              return Detalhe{ContaSantander + Valores{{"ocorrencia", "24"},
+                                                                      {"dataOcorrencia", Gravacao},
+                                                                      {"tarifa", R(tarifa)},
+                                                                      {"outrasDespesas", R(outras)}}};
                           },
                           {}};
 
@@ -223,19 +202,15 @@ const Banco Sicredi_ = {"sicredi",
                         },
                         // The number: year, byte and the sequence of five (the account).
                         [](const Titulo &t) {
-                            return Detalhe{{{"tipoCobranca", "A"},
-                                            {"nossoNumero", 26200000 + t.conta},
-                                            {"digitoNossoNumero", 1},
-                                            {"ocorrencia", t.ocorrencia},
-                                            {"dataOcorrencia", Gravacao},
-                                            {"seuNumero", t.conta},
-                                            {"vencimento", Vencimento},
-                                            {"valorTitulo", R(t.valor)},
-                                            {"despesasCobranca", R(t.tarifa)},
-                                            {"valorPago", R(t.pago)},
-                                            {"juros", R(t.juros)},
-                                            {"multa", R(t.multa)},
-                                            {"dataPrevistaLancamento", Data(t)}}};
+                            return Detalhe{Ocorrido(t) + Valores{{"tipoCobranca", "A"},
+                                                                 {"nossoNumero", 26200000 + t.conta},
+                                                                 {"digitoNossoNumero", 1},
+                                                                 {"seuNumero", t.conta},
+                                                                 {"despesasCobranca", R(t.tarifa)},
+                                                                 {"valorPago", R(t.pago)},
+                                                                 {"juros", R(t.juros)},
+                                                                 {"multa", R(t.multa)},
+                                                                 {"dataPrevistaLancamento", Data(t)}}};
                         },
                         // "Tarifa" (28) with Sicredi's reasons in letters and digits (B3: registration).
                         [](const char *tarifa, const char *outras) {
@@ -261,83 +236,62 @@ const Banco BancoDoBrasil_ = {
                        {"convenioLider", 1234567}};
     },
     [](const Titulo &t) {
-        return Detalhe{{{"tipoInscricao", 2},
-                        {"inscricao", Cnpj},
-                        {"agencia", 3456},
-                        {"digitoAgencia", "7"},
-                        {"conta", 98766},
-                        {"digitoConta", "4"},
-                        {"convenio", 1234567},
-                        {"nossoNumero", QStringLiteral("1234567%1").arg(t.conta, 10, 10, QLatin1Char('0'))},
-                        {"carteira", 17},
-                        {"comando", t.ocorrencia},
-                        {"dataLiquidacao", Gravacao},
-                        {"numeroTitulo", t.conta},
-                        {"vencimento", Vencimento},
-                        {"valorTitulo", R(t.valor)},
-                        {"dataCredito", Data(t)},
-                        {"tarifa", R(t.tarifa)},
-                        {"valorRecebido", R(t.pago)},
-                        {"jurosMora", R(t.juros)}},
+        return Detalhe{ContaBancoDoBrasil +
+                           Valores{{"digitoAgencia", "7"},
+                                   {"digitoConta", "4"},
+                                   {"nossoNumero", QStringLiteral("1234567%1").arg(t.conta, 10, 10, QLatin1Char('0'))},
+                                   {"carteira", 17},
+                                   {"comando", t.ocorrencia},
+                                   {"dataLiquidacao", Gravacao},
+                                   {"numeroTitulo", t.conta},
+                                   {"vencimento", Vencimento},
+                                   {"valorTitulo", R(t.valor)},
+                                   {"dataCredito", Data(t)},
+                                   {"tarifa", R(t.tarifa)},
+                                   {"valorRecebido", R(t.pago)},
+                                   {"jurosMora", R(t.juros)}},
                        {},
                        QStringLiteral("7")};
     },
     // "Despesas de Protesto" (96): the tariff and the costs as other expenses.
     [](const char *tarifa, const char *outras) {
-        return Detalhe{{{"tipoInscricao", 2},
-                        {"inscricao", Cnpj},
-                        {"agencia", 3456},
-                        {"conta", 98766},
-                        {"convenio", 1234567},
-                        {"comando", "96"},
-                        {"dataLiquidacao", Gravacao},
-                        {"tarifa", R(tarifa)},
-                        {"outrasDespesas", R(outras)}},
+        return Detalhe{ContaBancoDoBrasil + Valores{{"comando", "96"},
+                                                    {"dataLiquidacao", Gravacao},
+                                                    {"tarifa", R(tarifa)},
+                                                    {"outrasDespesas", R(outras)}},
                        {},
                        QStringLiteral("7")};
     },
     {}};
 
-const Banco Caixa_ = {"caixa",
-                      &Caixa,
-                      [](int numero) {
-                          return Valores{{"tipoInscricao", 2},
-                                         {"inscricao", Cnpj},
-                                         {"agencia", 1234},
-                                         {"digitoAgencia", 5},
-                                         {"codigoBeneficiario", 654321},
-                                         {"nomeEmpresa", "PET SHOP AMIGO LTDA"},
-                                         {"dataGeracao", Gravacao},
-                                         {"nsa", numero}};
-                      },
-                      [](const Titulo &t) {
-                          return Detalhe{{{"codigoMovimento", t.ocorrencia},
-                                          {"agencia", 1234},
-                                          {"digitoAgencia", 5},
-                                          {"codigoBeneficiario", 654321},
-                                          {"modalidade", 14},
-                                          {"nossoNumero", t.conta},
-                                          {"numeroDocumento", t.conta},
-                                          {"vencimento", Vencimento},
-                                          {"valorTitulo", R(t.valor)},
-                                          {"tarifa", R(t.tarifa)}},
-                                         {{"jurosMultaEncargos", R(t.juros)},
-                                          {"valorPago", R(t.pago)},
-                                          {"dataOcorrencia", Gravacao},
-                                          {"dataCredito", Data(t)}}};
-                      },
-                      // "Débito de Tarifas/Custas" (28): the tariff in T, the other expenses in U.
-                      [](const char *tarifa, const char *outras) {
-                          return Detalhe{{{"codigoMovimento", "28"},
-                                          {"agencia", 1234},
-                                          {"digitoAgencia", 5},
-                                          {"codigoBeneficiario", 654321},
-                                          {"modalidade", 14},
-                                          {"tarifa", R(tarifa)},
-                                          {"motivos", "13"}},
-                                         {{"outrasDespesas", R(outras)}, {"dataOcorrencia", Gravacao}}};
-                      },
-                      {}};
+const Banco Caixa_ = {
+    "caixa",
+    &Caixa,
+    [](int numero) {
+        return Valores{{"tipoInscricao", 2}, {"inscricao", Cnpj}} + ContaCaixa +
+               Valores{{"nomeEmpresa", "PET SHOP AMIGO LTDA"}, {"dataGeracao", Gravacao}, {"nsa", numero}};
+    },
+    [](const Titulo &t) {
+        return Detalhe{ContaCaixa + Valores{{"modalidade", 14},
+                                            {"codigoMovimento", t.ocorrencia},
+                                            {"nossoNumero", t.conta},
+                                            {"numeroDocumento", t.conta},
+                                            {"vencimento", Vencimento},
+                                            {"valorTitulo", R(t.valor)},
+                                            {"tarifa", R(t.tarifa)}},
+                       {{"jurosMultaEncargos", R(t.juros)},
+                        {"valorPago", R(t.pago)},
+                        {"dataOcorrencia", Gravacao},
+                        {"dataCredito", Data(t)}}};
+    },
+    // "Débito de Tarifas/Custas" (28): the tariff in T, the other expenses in U.
+    [](const char *tarifa, const char *outras) {
+        return Detalhe{
+            ContaCaixa +
+                Valores{{"modalidade", 14}, {"codigoMovimento", "28"}, {"tarifa", R(tarifa)}, {"motivos", "13"}},
+            {{"outrasDespesas", R(outras)}, {"dataOcorrencia", Gravacao}}};
+    },
+    {}};
 
 QByteArray Arquivo(const Banco &b, const QList<Titulo> &titulos,
                    const QList<QPair<const char *, const char *>> &tarifas = {}, int numero = 1)
@@ -368,41 +322,26 @@ class RetornoBaixaTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!TestDb::Available()) {
-            return;
-        }
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("KELMORA_HOME", home->path().toUtf8());
-        schema = TestDb::Connection().database.toLower() + QStringLiteral("_ret");
-        if (const QString erro = CriarBaseCompleta(schema); !erro.isEmpty()) {
-            FAIL() << erro.toStdString();
-        }
-        for (const char *sql : {
-                 "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (20, 'JOÃO DA SILVA')",
-                 "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('15', 'BOLETO')",
-                 "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
-                 "('1.01', 'RECEBIMENTOS', 'L', 'C'), ('2.01', 'TARIFAS BANCARIAS', 'L', 'D')",
-                 "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (1, 'MARIA')",
-                 "INSERT INTO caixas (idCaixa, tipo, descricao, codBanco, layout, agencia, conta, codigoCedente, "
-                 "convenio, cnpj) VALUES "
-                 "(1, 'C', 'CAIXA 1', NULL, 0, NULL, NULL, NULL, NULL, NULL), "
-                 "(10, 'B', 'BRADESCO', '237', 0, '01234-5', '0012345-6', '4567890', '', '12.345.678/0001-95'), "
-                 "(12, 'B', 'BB', '1', 0, '3456-7', '98766-0', '', '1234567', '12.345.678/0001-95'), "
-                 "(13, 'B', 'SICREDI', '748', 0, '0101-02', '', '54321', '', '12.345.678/0001-95'), "
-                 "(14, 'B', 'CAIXA', '104', 1, '01234-5', '', '654321', '', '12.345.678/0001-95'), "
-                 "(15, 'B', 'ITAU', '341', 0, '2345', '67890-1', '', '', '12.345.678/0001-95'), "
-                 "(16, 'B', 'SANTANDER', '033', 0, '4567', '13000123-4', '', '', '12.345.678/0001-95')",
-             }) {
-            TestDb::ExecOn(Outra(), QString::fromUtf8(sql));
-        }
+        CriarBaseDaSuite(
+            home, schema, QStringLiteral("_ret"),
+            {
+                "INSERT INTO pessoas (idPessoa, razaoSocial) VALUES (20, 'JOÃO DA SILVA')",
+                "INSERT INTO tipo_pg (codTipoPg, descricao) VALUES ('15', 'BOLETO')",
+                "INSERT INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
+                "('1.01', 'RECEBIMENTOS', 'L', 'C'), ('2.01', 'TARIFAS BANCARIAS', 'L', 'D')",
+                "INSERT INTO acesso_operadores (idOperador, nomeExibicao) VALUES (1, 'MARIA')",
+                "INSERT INTO caixas (idCaixa, tipo, descricao, codBanco, layout, agencia, conta, codigoCedente, "
+                "convenio, cnpj) VALUES "
+                "(1, 'C', 'CAIXA 1', NULL, 0, NULL, NULL, NULL, NULL, NULL), "
+                "(10, 'B', 'BRADESCO', '237', 0, '01234-5', '0012345-6', '4567890', '', '12.345.678/0001-95'), "
+                "(12, 'B', 'BB', '1', 0, '3456-7', '98766-0', '', '1234567', '12.345.678/0001-95'), "
+                "(13, 'B', 'SICREDI', '748', 0, '0101-02', '', '54321', '', '12.345.678/0001-95'), "
+                "(14, 'B', 'CAIXA', '104', 1, '01234-5', '', '654321', '', '12.345.678/0001-95'), "
+                "(15, 'B', 'ITAU', '341', 0, '2345', '67890-1', '', '', '12.345.678/0001-95'), "
+                "(16, 'B', 'SANTANDER', '033', 0, '4567', '13000123-4', '', '', '12.345.678/0001-95')",
+            });
     }
-    static void TearDownTestSuite()
-    {
-        if (TestDb::Available() && !schema.isEmpty()) {
-            QString erro;
-            EXPECT_TRUE(TestDb::DropDatabase(TestDb::Database(), schema, &erro)) << erro.toStdString();
-        }
-    }
+    static void TearDownTestSuite() { RemoverBaseDaSuite(schema); }
 
     void SetUp() override
     {
@@ -442,28 +381,8 @@ protected:
 
     // What another workstation reads: only what was committed.
     static QSqlDatabase Outra() { return TestDb::SchemaConnection(QStringLiteral("ret_outra"), schema); }
-    static QString Ler(const QString &sql)
-    {
-        QSqlQuery q(Outra());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return q.next() ? q.value(0).toString() : QString();
-    }
-    static QStringList Linhas(const QString &sql)
-    {
-        QSqlQuery q(Outra());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList l;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i) {
-                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            }
-            l << c.join(QLatin1Char('|'));
-        }
-        return l;
-    }
+    static QString Ler(const QString &sql) { return TestDb::Valor(Outra(), sql); }
+    static QStringList Linhas(const QString &sql) { return TestDb::Linhas(Outra(), sql); }
 
     // A committed open receivable of the customer, its number the title's.
     static void Conta(int id, const char *valor, const char *status = "A")
@@ -746,20 +665,15 @@ TEST_F(RetornoBaixaTest, DuasEstacoesAoMesmoTempo)
         std::atomic<bool> acabou{false};
         int baixadas = -1;
         QString erro;
-        const QString banco = schema;
         std::unique_ptr<QThread> outra(QThread::create([&] {
             try {
-                TDM1 dm2;
-                dm2.TimerReconect->stop();
-                ConfigureTestConexao(*dm2.ZConnection, banco);
-                dm2.ZConnection->Connect();
-                dm2.CriaUpdateSQL();
-                sessao = TravaTeste::IdSessao(dm2.ZConnection->Db());
-                TBaixaRetorno segunda(&dm2);
+                const std::unique_ptr<TDM1> dm2 = Modulo();
+                sessao = TravaTeste::IdSessao(dm2->ZConnection->Db());
+                TBaixaRetorno segunda(dm2.get());
                 if (!segunda.Carregar(dados, Empresa)) {
                     erro = segunda.Mensage;
                 } else {
-                    TUnidadeTrabalho u(*dm2.ZConnection);
+                    TUnidadeTrabalho u(*dm2->ZConnection);
                     baixadas = segunda.Baixar(Pedido());
                     u.Confirmar();
                 }
@@ -805,12 +719,11 @@ TEST_F(RetornoBaixaTest, RegistroDoArquivo)
     TUnidadeTrabalho u(*dm->ZConnection);
     r.Baixar(Pedido());
     u.Confirmar();
-    EXPECT_EQ(
-        QStringList({QStringLiteral("%1|10|237|00000000000004567890|37|2026-03-05|1.50|1|1").arg(r.Digest())}),
-        Linhas(QStringLiteral("SELECT b.digest, b.idCaixa, b.codBanco, b.codigoCedente, b.numeroArquivo, "
-                              "b.dtArquivo, b.valorTaxa, b.idOperador, COUNT(l.idLivroCaixa) FROM "
-                              "retornos_bancarios b JOIN livro_caixa l ON l.idLivroCaixa = b.idLivroCaixa AND "
-                              "l.valor = b.valorTaxa GROUP BY b.idRetornoBancario")));
+    EXPECT_EQ(QStringList({QStringLiteral("%1|10|237|00000000000004567890|37|2026-03-05|1.50|1|1").arg(r.Digest())}),
+              Linhas(QStringLiteral("SELECT b.digest, b.idCaixa, b.codBanco, b.codigoCedente, b.numeroArquivo, "
+                                    "b.dtArquivo, b.valorTaxa, b.idOperador, COUNT(l.idLivroCaixa) FROM "
+                                    "retornos_bancarios b JOIN livro_caixa l ON l.idLivroCaixa = b.idLivroCaixa AND "
+                                    "l.valor = b.valorTaxa GROUP BY b.idRetornoBancario")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QTime>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace Teste_RegrasValidacaoNotaHora {
 
@@ -35,6 +36,23 @@ protected:
             "'2026-12-19', '2026-12-20', '08:00:00'), (7, 'N', '10:42:17', 9, '2026-12-19', '2026-12-19', "
             "'09:00:00')"));
     }
+
+    // The note `id` opened for editing as the note editor's dataset and checked as an entry at
+    // `agora` of the notes' day, with the freight choice at `posicaoFrete`.
+    std::unique_ptr<TDataSet> Validar(int id, const QTime &agora, int posicaoFrete)
+    {
+        auto ds = std::make_unique<TDataSet>(conexao.get());
+        ds->setObjectName(QStringLiteral("zqMovimentacao"));
+        ds->SetSQL(QStringLiteral("SELECT *\nFROM k143_movimentacao\nWHERE idMovimentacao = %1").arg(id));
+        ds->Open();
+        ds->Edit();
+        RegrasValidacaoNota::TContexto ctx;
+        ctx.TipoMovimento = QStringLiteral("E");
+        ctx.Agora = QDateTime(QDate(2026, 12, 19), agora);
+        ctx.PosicaoFrete = posicaoFrete;
+        RegrasValidacaoNota::Validar(*ds, ctx);
+        return ds;
+    }
 };
 
 TEST_F(RegrasValidacaoNotaHora_Fixture, AReceivedNoteKeepsItsEmissionTime)
@@ -50,19 +68,10 @@ TEST_F(RegrasValidacaoNotaHora_Fixture, AReceivedNoteKeepsItsEmissionTime)
     const Case cases[] = {{1, QTime(10, 42, 17), 1}, {2, agora, 0}, {3, agora, 9}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
-        TDataSet ds(conexao.get());
-        ds.setObjectName(QStringLiteral("zqMovimentacao"));
-        ds.SetSQL(QStringLiteral("SELECT *\nFROM k143_movimentacao\nWHERE idMovimentacao = %1").arg(c.id));
-        ds.Open();
-        ds.Edit();
-        RegrasValidacaoNota::TContexto ctx;
-        ctx.TipoMovimento = QStringLiteral("E");
-        ctx.Agora = QDateTime(QDate(2026, 12, 19), agora);
-        ctx.PosicaoFrete = c.modFrete == 9 ? 5 : c.modFrete;
-        RegrasValidacaoNota::Validar(ds, ctx);
-        EXPECT_EQ(c.esperada, ds.FieldByName(QStringLiteral("hrEmissao"))->Value().toTime());
-        EXPECT_EQ(c.modFrete, ds.FieldByName(QStringLiteral("modFrete"))->AsInteger());
-        ds.Cancel();
+        const std::unique_ptr<TDataSet> ds = Validar(c.id, agora, c.modFrete == 9 ? 5 : c.modFrete);
+        EXPECT_EQ(c.esperada, ds->FieldByName(QStringLiteral("hrEmissao"))->Value().toTime());
+        EXPECT_EQ(c.modFrete, ds->FieldByName(QStringLiteral("modFrete"))->AsInteger());
+        ds->Cancel();
     }
 }
 
@@ -81,18 +90,9 @@ TEST_F(RegrasValidacaoNotaHora_Fixture, AnOwnNotesMovementIsNeverBeforeItsEmissi
     const Case cases[] = {{4, agora}, {5, QTime(16, 0)}, {6, QTime(8, 0)}, {7, QTime(9, 0)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
-        TDataSet ds(conexao.get());
-        ds.setObjectName(QStringLiteral("zqMovimentacao"));
-        ds.SetSQL(QStringLiteral("SELECT *\nFROM k143_movimentacao\nWHERE idMovimentacao = %1").arg(c.id));
-        ds.Open();
-        ds.Edit();
-        RegrasValidacaoNota::TContexto ctx;
-        ctx.TipoMovimento = QStringLiteral("E");
-        ctx.Agora = QDateTime(QDate(2026, 12, 19), agora.addMSecs(600));
-        ctx.PosicaoFrete = 5;
-        RegrasValidacaoNota::Validar(ds, ctx);
-        EXPECT_EQ(c.movimento, ds.FieldByName(QStringLiteral("hrMovimentacao"))->Value().toTime());
-        ds.Cancel();
+        const std::unique_ptr<TDataSet> ds = Validar(c.id, agora.addMSecs(600), 5);
+        EXPECT_EQ(c.movimento, ds->FieldByName(QStringLiteral("hrMovimentacao"))->Value().toTime());
+        ds->Cancel();
     }
 }
 

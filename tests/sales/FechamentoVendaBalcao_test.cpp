@@ -374,14 +374,7 @@ public:
             venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
             venda->NewVenda();
             for (const qint64 p : produtos) {
-                auto *i = new TItemVendaDto(true);
-                i->IdProduto = p;
-                i->Nome = QStringLiteral("PRODUTO %1").arg(p);
-                i->Qtde = Currency::fromSql(QStringLiteral("1"));
-                i->ValUn = Currency::fromSql(QStringLiteral("10"));
-                i->Tipo = QStringLiteral("P");
-                i->Un = QStringLiteral("UN");
-                venda->AddItem(i);
+                venda->AddItem(Item(p));
             }
             venda->SetPagamento(Dinheiro(Currency::fromSql(QString::number(10 * produtos.size()))));
         }
@@ -404,14 +397,7 @@ public:
         if (cliente > 0) {
             venda->SetCliente(cliente);
         }
-        auto *i = new TItemVendaDto(true);
-        i->IdProduto = 1;
-        i->Nome = QStringLiteral("PRODUTO 1");
-        i->Qtde = Currency::fromSql(QStringLiteral("1"));
-        i->ValUn = Currency::fromSql(QStringLiteral("10"));
-        i->Tipo = QStringLiteral("P");
-        i->Un = QStringLiteral("UN");
-        venda->AddItem(i);
+        venda->AddItem(Item(1));
         auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
         for (const TLinha &l : linhas) {
             auto *f = new uDtoFormaPgto::TFormaPgtoDto;
@@ -462,14 +448,7 @@ public:
     {
         TVenda parada(dm->ZConnection, TModoVenda::VendaBalcao);
         parada.NewVenda();
-        auto *i = new TItemVendaDto(true);
-        i->IdProduto = produto;
-        i->Nome = QStringLiteral("PRODUTO %1").arg(produto);
-        i->Qtde = Currency::fromSql(QStringLiteral("1"));
-        i->ValUn = Currency::fromSql(QStringLiteral("10"));
-        i->Tipo = QStringLiteral("P");
-        i->Un = QStringLiteral("UN");
-        parada.AddItem(i);
+        parada.AddItem(Item(produto));
         parada.GetDados()->Status = svAberta;
         const TReturnBoolean r = parada.Gravar();
         EXPECT_FALSE(r.HasError) << r.Mensage.toStdString();
@@ -477,6 +456,18 @@ public:
         return parada.GetDados()->IdVenda;
     }
 
+    // One unit of `produto` at 10.00, for the sale to own.
+    static TItemVendaDto *Item(qint64 produto)
+    {
+        auto *i = new TItemVendaDto(true);
+        i->IdProduto = produto;
+        i->Nome = QStringLiteral("PRODUTO %1").arg(produto);
+        i->Qtde = Currency::fromSql(QStringLiteral("1"));
+        i->ValUn = Currency::fromSql(QStringLiteral("10"));
+        i->Tipo = QStringLiteral("P");
+        i->Un = QStringLiteral("UN");
+        return i;
+    }
     static std::shared_ptr<uDtoFormaPgto::TListaFormaPgto> Dinheiro(const Currency &valor)
     {
         auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
@@ -497,14 +488,7 @@ public:
     {
         venda = std::make_unique<TVenda>(dm->ZConnection, TModoVenda::VendaBalcao);
         venda->NewVenda();
-        auto *i = new TItemVendaDto(true);
-        i->IdProduto = produto;
-        i->Nome = QStringLiteral("PRODUTO %1").arg(produto);
-        i->Qtde = Currency::fromSql(QStringLiteral("1"));
-        i->ValUn = Currency::fromSql(QStringLiteral("10"));
-        i->Tipo = QStringLiteral("P");
-        i->Un = QStringLiteral("UN");
-        venda->AddItem(i);
+        venda->AddItem(Item(produto));
         auto lst = std::make_shared<uDtoFormaPgto::TListaFormaPgto>();
         auto *f = new uDtoFormaPgto::TFormaPgtoDto;
         f->SetCodTipoPg(QStringLiteral("04"));
@@ -659,6 +643,22 @@ protected:
         QSqlQuery q(Outra());
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0).toString() : QString();
+    }
+    // The close ended "Concluida"; how it ended and its messages when not.
+    static ::testing::AssertionResult Concluida(const FvbSim_Fim &r)
+    {
+        if (r.fim == int(FechamentoVendaBalcao::TFimEmissao::Concluida)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the close ended " << r.fim << ": " << r.mensagens.join(u'|').toStdString();
+    }
+    // A value over the sale's receivables (`c`, joined to its movement `m`), with more conditions.
+    static QString DaVenda(qint64 idVenda, const QString &valor, const QString &mais = QString())
+    {
+        return Um(QStringLiteral("SELECT %1 FROM contas c JOIN movimentacao m ON m.idMovimentacao = c.idOrigem WHERE "
+                                 "m.idVenda = %2 AND c.tipo = 'C'%3")
+                      .arg(valor, QString::number(idVenda), mais));
     }
     static QString Estoques()
     {
@@ -1513,13 +1513,11 @@ TEST_F(FechamentoSimultaneoTest, APaymentTypeChangedOnAnotherWorkstationIsSeenBy
         }
         caixa.venda.reset();
         const FvbSim_Fim r = caixa.Fechar({1});
-        ASSERT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << r.mensagens.join(u'|').toStdString();
+        ASSERT_TRUE(Concluida(r));
         EXPECT_TRUE(r.mensagens.isEmpty()) << r.mensagens.join(u'|').toStdString();
         EXPECT_EQ(QString::fromUtf8(c.devedor),
-                  Um(QStringLiteral("SELECT COALESCE(c.idPessoa, 0) FROM contas c JOIN movimentacao m ON "
-                                    "m.idMovimentacao = c.idOrigem WHERE m.idVenda = %1 AND c.tipo = 'C' AND "
-                                    "c.codTipoPg = '01' ORDER BY c.idConta DESC LIMIT 1")
-                         .arg(r.idVenda)));
+                  DaVenda(r.idVenda, QStringLiteral("COALESCE(c.idPessoa, 0)"),
+                          QStringLiteral(" AND c.codTipoPg = '01' ORDER BY c.idConta DESC LIMIT 1")));
     }
 }
 
@@ -1565,13 +1563,11 @@ TEST_F(FechamentoSimultaneoTest, ASettingSavedOnAnotherWorkstationIsTheNextClose
         SCOPED_TRACE(std::string(c.chave) + "=" + c.valor);
         gravar(c.grupo, c.chave, c.valor);
         const FvbSim_Fim r = caixa.FecharPara(62, {{"01", 1, uDtoFormaPgto::tfpEntrada, "10"}});
-        ASSERT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << r.mensagens.join(u'|').toStdString();
+        ASSERT_TRUE(Concluida(r));
         EXPECT_EQ(QString::fromLatin1(c.pontos),
                   Um(QStringLiteral("SELECT pontos FROM pontuacao_fidelidade WHERE idVenda = %1").arg(r.idVenda)));
         EXPECT_EQ(QString::fromLatin1(c.conta),
-                  Um(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT c.codContasCaixa) FROM contas c JOIN movimentacao "
-                                    "m ON m.idMovimentacao = c.idOrigem WHERE m.idVenda = %1 AND c.tipo = 'C'")
-                         .arg(r.idVenda)));
+                  DaVenda(r.idVenda, QStringLiteral("GROUP_CONCAT(DISTINCT c.codContasCaixa)")));
     }
 }
 
@@ -1616,7 +1612,7 @@ TEST_F(FechamentoSimultaneoTest, APixPaidIsReceivedAndWhatIsDueLaterStaysOpenInT
             EXPECT_EQ(vendasAntes, Um(QStringLiteral("SELECT COUNT(*) FROM vendas")).toInt());
             continue;
         }
-        ASSERT_EQ(int(FechamentoVendaBalcao::TFimEmissao::Concluida), r.fim) << r.mensagens.join(u'|').toStdString();
+        ASSERT_TRUE(Concluida(r));
         const QString mov =
             QStringLiteral("(SELECT idMovimentacao FROM movimentacao WHERE idVenda = %1)").arg(r.idVenda);
         EXPECT_EQ(QString::fromLatin1(c.contas),

@@ -51,21 +51,7 @@ protected:
             DefComissoes(db);
         });
     }
-    QStringList Linhas(const QString &sql) const
-    {
-        QSqlQuery q(conexao->Db());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList l;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i) {
-                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            }
-            l << c.join(QLatin1Char('|'));
-        }
-        return l;
-    }
+    QStringList Linhas(const QString &sql) const { return TestDb::Linhas(conexao->Db(), sql); }
 };
 
 TEST_F(ComissaoBloTest, WritesItsValuesBound)

@@ -815,21 +815,7 @@ protected:
     }
 
     // Rows read inside the sale's open transaction, '|' between columns, '-' for NULL.
-    QStringList Linhas(const QString &sql) const
-    {
-        QSqlQuery q(dm->ZConnection->Db());
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList l;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i) {
-                c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            }
-            l << c.join(QLatin1Char('|'));
-        }
-        return l;
-    }
+    QStringList Linhas(const QString &sql) const { return TestDb::Linhas(dm->ZConnection->Db(), sql); }
     QStringList Contas() const
     {
         return Linhas(QStringLiteral(

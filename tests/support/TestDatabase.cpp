@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -193,6 +194,30 @@ void ExecOn(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QString Valor(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList Linhas(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QStringList l;
+    while (q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.record().count(); ++i) {
+            c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+        }
+        l << c.join(QLatin1Char('|'));
+    }
+    return l;
 }
 
 } // namespace TestDb

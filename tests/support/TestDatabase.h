@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace TestDb {
 
@@ -37,6 +38,11 @@ bool DropDatabase(const QSqlDatabase &db, const QString &name, QString *error);
 // opened on first use; and a statement run on it that must succeed.
 QSqlDatabase SchemaConnection(const QString &name, const QString &schema);
 void ExecOn(const QSqlDatabase &db, const QString &sql);
+// What a query reads on `db`, amounts at full precision; a failed statement fails the test. The
+// first row's first column (empty without a row); every row, '|' between its columns and '-' for
+// NULL.
+QString Valor(const QSqlDatabase &db, const QString &sql);
+QStringList Linhas(const QSqlDatabase &db, const QString &sql);
 
 // The same connection options that the program sets (utf8mb4, sql_mode).
 void ConfigureConnection(QSqlDatabase &db);

@@ -578,66 +578,72 @@ TEST_F(FchConsultasTest, ADoseOrPrescriptionTakenOffGoesWithSalvarAndTheTotalIsA
     ASSERT_EQ(QStringLiteral("177.50 = 177.50"), total()); // 120,00 + 45,00 + 12,50
     ASSERT_EQ(1, doses());
 
-    // The stored dose taken off, then "Cancelar": it stays stored, and so does the total.
-    f = editar();
-    ASSERT_NE(nullptr, f);
-    aba(f, QStringLiteral("Aplicações"));
-    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
-    Atual(f->gridAplicacoes, 0);
-    presenter->answers = {MsgResult::Yes};
-    Clica(f, "btnAplicacoesDelete");
-    EXPECT_EQ(QStringLiteral("Deseja apagar a aplicação?"), presenter->lastText());
-    EXPECT_EQ(0, f->ListaAplicacoes()->Count());
-    EXPECT_EQ(1, doses()) << "deleted before Salvar";
-    Clica(f, "BtnCancel");
-    ASSERT_FALSE(Aberto<TfchConsultas>());
-    EXPECT_EQ(1, doses());
-    EXPECT_EQ(QStringLiteral("177.50 = 177.50"), total());
-
-    // Taken off and saved: the dose goes and the total with it.
-    f = editar();
-    ASSERT_NE(nullptr, f);
-    aba(f, QStringLiteral("Aplicações"));
-    ASSERT_EQ(1, f->ListaAplicacoes()->Count());
-    Atual(f->gridAplicacoes, 0);
-    presenter->answers = {MsgResult::Yes};
-    Clica(f, "btnAplicacoesDelete");
-    salvar();
-    EXPECT_EQ(0, doses());
-    EXPECT_EQ(QStringLiteral("165.00 = 165.00"), total());
-
-    // A new dose from the prescription, saved; then the prescription taken off: its stored dose
-    // leaves the tab with it, and "Cancelar" leaves both stored.
-    f = editar();
-    ASSERT_NE(nullptr, f);
-    aba(f, QStringLiteral("Receituário"));
-    Atual(f->gridReceituario, 0);
-    Clica(f, "btnAplicarDose");
-    salvar();
-    ASSERT_EQ(1, doses());
-    ASSERT_EQ(QStringLiteral("177.50 = 177.50"), total());
-    for (const bool gravar : {false, true}) {
-        SCOPED_TRACE(gravar ? "Salvar" : "Cancelar");
+    // Each case reopens the consultation and takes the stored dose or prescription off its tab
+    // (the question answered Yes): nothing is deleted before "Salvar"; then "Cancelar" leaves it
+    // stored and counted, "Salvar" deletes it and the total goes with it. A prescription takes its
+    // stored dose off the tab with it.
+    struct Retirada
+    {
+        const char *nome;
+        bool receita;  // the prescription, else the dose
+        bool doseNova; // first a new dose from the prescription, saved
+        bool gravar;
+        int doses;
+        const char *total;
+        int receitasApagadas;
+    };
+    const Retirada retiradas[] = {
+        {"a dose, Cancelar", false, false, false, 1, "177.50 = 177.50", 0},
+        {"a dose, Salvar", false, false, true, 0, "165.00 = 165.00", 0},
+        {"a prescrição, Cancelar", true, true, false, 1, "177.50 = 177.50", 0},
+        {"a prescrição, Salvar", true, false, true, 0, "165.00 = 165.00", 1},
+    };
+    const auto retirar = [&](const Retirada &c) {
+        if (c.doseNova) {
+            f = editar();
+            ASSERT_NE(nullptr, f);
+            aba(f, QStringLiteral("Receituário"));
+            Atual(f->gridReceituario, 0);
+            Clica(f, "btnAplicarDose");
+            salvar();
+            ASSERT_EQ(1, doses());
+            ASSERT_EQ(QStringLiteral("177.50 = 177.50"), total());
+        }
         f = editar();
         ASSERT_NE(nullptr, f);
-        aba(f, QStringLiteral("Receituário"));
-        ASSERT_EQ(1, f->ListaReceituario()->Count());
-        Atual(f->gridReceituario, 0);
+        if (c.receita) {
+            aba(f, QStringLiteral("Receituário"));
+            ASSERT_EQ(1, f->ListaReceituario()->Count());
+            Atual(f->gridReceituario, 0);
+        } else {
+            aba(f, QStringLiteral("Aplicações"));
+            ASSERT_EQ(1, f->ListaAplicacoes()->Count());
+            Atual(f->gridAplicacoes, 0);
+        }
         presenter->answers = {MsgResult::Yes};
-        Clica(f, "btnReceiruarioDelete");
-        EXPECT_EQ(QStringLiteral("Deseja apagar a prescrição?"), presenter->lastText());
-        EXPECT_EQ(0, f->ListaReceituario()->Count());
+        Clica(f, c.receita ? "btnReceiruarioDelete" : "btnAplicacoesDelete");
+        EXPECT_EQ(c.receita ? QStringLiteral("Deseja apagar a prescrição?")
+                            : QStringLiteral("Deseja apagar a aplicação?"),
+                  presenter->lastText());
+        if (c.receita) {
+            EXPECT_EQ(0, f->ListaReceituario()->Count());
+        }
         EXPECT_EQ(0, f->ListaAplicacoes()->Count());
+        EXPECT_EQ(1, doses()) << "deleted before Salvar";
         EXPECT_EQ(receitasAntes, receitas()) << "deleted before Salvar";
-        if (gravar) {
+        if (c.gravar) {
             salvar();
         } else {
             Clica(f, "BtnCancel");
             ASSERT_FALSE(Aberto<TfchConsultas>());
         }
-        EXPECT_EQ(gravar ? receitasAntes - 1 : receitasAntes, receitas());
-        EXPECT_EQ(gravar ? 0 : 1, doses());
-        EXPECT_EQ(gravar ? QStringLiteral("165.00 = 165.00") : QStringLiteral("177.50 = 177.50"), total());
+        EXPECT_EQ(receitasAntes - c.receitasApagadas, receitas());
+        EXPECT_EQ(c.doses, doses());
+        EXPECT_EQ(QLatin1String(c.total), total());
+    };
+    for (const Retirada &c : retiradas) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NO_FATAL_FAILURE(retirar(c));
     }
 }
 

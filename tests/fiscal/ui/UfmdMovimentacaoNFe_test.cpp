@@ -222,9 +222,7 @@ protected:
                                "cancelado) VALUES (%1, 1, 120, 1, %2, %2, '102', 'N')")
                     .arg(id)
                     .arg(QLatin1String(total)));
-        Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
-        Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
-        SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+        MeiosDeParcelar();
         TfmdMovimentacaoNFe *nota = Abrir(id);
         if (!nota) {
             return nullptr;
@@ -232,6 +230,26 @@ protected:
         nota->AtualizarTotais();
         Opcoes(nota);
         return nota;
+    }
+    // Cash and the sales account the instalments are generated with, the register's control off.
+    void MeiosDeParcelar()
+    {
+        Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
+        Segunda(
+            QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
+        SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+    }
+    // The instalments chosen: the entry (when given), how many, the register, cash and the sales
+    // account.
+    static void Parcelar(TfmdMovimentacaoNFe *nota, const QString &entrada, int parcelas)
+    {
+        if (!entrada.isEmpty()) {
+            Escolher(nota->cbEntrada, entrada);
+        }
+        nota->edtQtdeParcelas->setValue(parcelas);
+        Escolher(nota->cbCaixa, QStringLiteral("[1]"));
+        Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
+        Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
     }
     // The register, payment type and cash account the test's database has, none chosen.
     static void Opcoes(TfmdMovimentacaoNFe *nota)
@@ -1654,13 +1672,7 @@ TEST_F(FmdMovimentacaoTest, GerarParcelasEmPartesQueSomamOTotal)
         qint64 id = 0;
         TfmdMovimentacaoNFe *nota = NotaParaParcelar(caso.total, id);
         ASSERT_NE(nota, nullptr);
-        if (*caso.entrada) {
-            Escolher(nota->cbEntrada, QString::fromUtf8(caso.entrada));
-        }
-        nota->edtQtdeParcelas->setValue(caso.parcelas);
-        Escolher(nota->cbCaixa, QStringLiteral("[1]"));
-        Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
-        Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+        Parcelar(nota, QString::fromUtf8(caso.entrada), caso.parcelas);
         const QString numNF = dm->zqMovimentacao->FieldByName(QStringLiteral("numNF"))->AsString();
         QStringList esperado;
         for (const QString &e : caso.esperado) {
@@ -1702,19 +1714,13 @@ TEST_F(FmdMovimentacaoTest, GerarParcelasComStForaDoTotalSegueOTotalDaNFe)
                            "bcICMSST, pICMSST, vICMSST, cancelado) VALUES (%1, 1, 120, 1, 160.70, 160.70, '202', "
                            "37.22, 18, 6.70, 'N')")
                 .arg(id));
-    Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
-    Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
-    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+    MeiosDeParcelar();
     TfmdMovimentacaoNFe *nota = Abrir(id);
     ASSERT_NE(nota, nullptr);
     nota->AtualizarTotais();
     EXPECT_EQ(dm->zqMovimentacao->FieldByName(QStringLiteral("totalLiquido"))->AsCurrency().toFixed(2), "160.70");
     Opcoes(nota);
-    Escolher(nota->cbEntrada, QStringLiteral("NÃO"));
-    nota->edtQtdeParcelas->setValue(3);
-    Escolher(nota->cbCaixa, QStringLiteral("[1]"));
-    Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
-    Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+    Parcelar(nota, QStringLiteral("NÃO"), 3);
     presenter->shown.clear();
     presenter->answers = {MsgResult::Ok, MsgResult::Yes};
     nota->btnGerarPercelas->click();
@@ -2185,9 +2191,7 @@ TEST_F(FmdMovimentacaoTest, ParcelasQueNaoSomamANotaNaoSaoSalvas)
     Segunda(QStringLiteral("INSERT INTO itens (idMovimentacao, idItem, idProduto, qtde, valUn, subTotal, codCfop, "
                            "cstICMS, cancelado) VALUES (%1, 1, 120, 1, 167.40, 167.40, '5101', '102', 'N')")
                 .arg(id));
-    Segunda(QStringLiteral("INSERT IGNORE INTO tipo_pg (codTipoPg, descricao) VALUES ('DI', 'DINHEIRO')"));
-    Segunda(QStringLiteral("INSERT IGNORE INTO contas_caixa (codContasCaixa, descricao) VALUES ('1.01', 'VENDAS')"));
-    SetCfgBool(*dm->ZConnection, Cfg::InfoGeral_ControleDoCaixa, false, true);
+    MeiosDeParcelar();
     TJanelaPrincipalTeste principal(*janela, area);
     TlstMovimentacaoNFe *l = nullptr;
     auto *nota = EditarPelaLista(principal, id, l);
@@ -2200,11 +2204,7 @@ TEST_F(FmdMovimentacaoTest, ParcelasQueNaoSomamANotaNaoSaoSalvas)
     }
     const auto gerar = [&] {
         Opcoes(nota);
-        Escolher(nota->cbEntrada, QStringLiteral("NÃO"));
-        nota->edtQtdeParcelas->setValue(3);
-        Escolher(nota->cbCaixa, QStringLiteral("[1]"));
-        Escolher(nota->cbFormaPagamento, QStringLiteral("[DI]"));
-        Escolher(nota->cbContaCaixa, QStringLiteral("[1.01]"));
+        Parcelar(nota, QStringLiteral("NÃO"), 3);
         presenter->shown.clear();
         presenter->answers = {MsgResult::Yes};
         nota->btnGerarPercelas->click();

@@ -4,6 +4,7 @@
 // answered by picking rows by their ID in the order the test queues them.
 #pragma once
 
+#include "BalcaoTeste.h"
 #include "ProgramaCaixaTeste.h"
 #include "ScriptedPresenter.h"
 #include "TestDatabase.h"
@@ -61,9 +62,7 @@ protected:
             return;
         }
         for (const char *sql : {
-                 "INSERT INTO grupo_produtos (idgrupoProduto, descricao, tipo, SubTipo, tpFracionado, tpRestaurante, "
-                 "comissaoVenda) VALUES (10, 'SERVICOS', 'S', '00', 'N', 'N', 0), (11, 'REVENDA', 'P', '00', 'N', "
-                 "'N', 0)",
+                 BalcaoTeste::Grupos,
                  "INSERT INTO marcas (idMarca, descricao) VALUES (1, 'MARCA X')",
                  "INSERT INTO produtos (idProduto, idgrupoProduto, idMarca, nome, un, codBarras, status, tpManufatura, "
                  "valVenda, valCompra, tipoProd) VALUES "
@@ -72,10 +71,9 @@ protected:
                  "(102, 10, 1, 'INTERNACAO', 'UN', '', 'A', 'T', 120, 0, 4), "
                  "(103, 10, 1, 'CONSULTA', 'UN', '', 'A', 'T', 80, 0, 3), "
                  "(104, 11, 1, 'RACAO', 'UN', '', 'A', 'T', 30, 10, 0)",
-                 "UPDATE produtos SET cstIPI = '99', codCFOP = '5102', cstICMS = '102', cstPIS = '49', "
-                 "cstCOFINS = '49', ncm = '23091000'",
+                 BalcaoTeste::CodigosFiscais,
                  "UPDATE produtos_estoque SET estoque = 100000",
-                 "REPLACE INTO caixas (idCaixa, tipo, descricao) VALUES (1, 'C', 'CAIXA BALCAO')",
+                 BalcaoTeste::Caixa,
                  "REPLACE INTO pessoas (idPessoa, razaoSocial, tpCliente, tpVendedor, tpBanhador, tpTransportador, "
                  "tpVeterinario) VALUES "
                  "(10, 'VENDEDORA', 'N', 'S', 'N', 'N', 'N'), "
@@ -84,10 +82,8 @@ protected:
                  "(31, 'CARLA BANHOS', 'N', 'N', 'S', 'N', 'N'), "
                  "(40, 'DRA VET', 'N', 'N', 'N', 'N', 'S')",
                  "REPLACE INTO acesso_operadores (idOperador, nomeExibicao, login) VALUES (1, 'Maria', 'maria')",
-                 "REPLACE INTO tipo_pg (codTipoPg, descricao, parcelado, taxa, tPag) VALUES "
-                 "('01', 'DINHEIRO', 'N', 0, 1)",
-                 "REPLACE INTO contas_caixa (codContasCaixa, descricao, tipo, tipoLancamento) VALUES "
-                 "('1.01', 'VENDAS', 'L', 'C'), ('1.02', 'ESTORNOS', 'L', 'D')",
+                 BalcaoTeste::Dinheiro,
+                 BalcaoTeste::ContasVenda,
                  "INSERT INTO pets (idPet, nome) VALUES (1, 'REX'), (2, 'MIMI')",
                  "INSERT INTO pets_proprietarios (idPet, idPessoa) VALUES (1, 20), (2, 20)",
              }) {
