@@ -69,30 +69,29 @@ inline bool Exec(TConexao &c, const QString &sql)
     return Exec(c.Db(), sql);
 }
 
-// The keys of a few tables taken in one call of the key function, as a job that writes rows into
-// them takes them: `pedidos` gives each table and how many of its keys; the answer each table's
-// keys in order. Throws Exception with the server's message.
+// The keys of a few tables taken in one exchange, as a job that writes rows into them takes them:
+// each table's own key function, which opens its sequence and table alone (the program's way);
+// `pedidos` gives each table and how many of its keys; the answer each table's keys in order.
+// Throws Exception with the server's message.
 inline std::map<QString, QList<qint64>> ChavesLote(QSqlQuery &q, const QList<std::pair<QString, int>> &pedidos)
 {
-    QStringList partes;
+    QStringList colunas{QStringLiteral("getIdPasso()")};
     for (const auto &[tabela, quantos] : pedidos) {
-        partes << tabela + QLatin1Char(':') + QString::number(quantos);
+        colunas << QStringLiteral("`getId_%1`(%2)").arg(tabela).arg(quantos);
     }
-    q.bindValue(0, partes.join(QLatin1Char(',')));
-    if (!q.exec() || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", "))) || !q.next()) {
         throw Exception(q.lastError().text());
     }
-    // "passo,chave,...": each table's first key, the others following it by the step.
-    const QStringList r = q.value(0).toString().split(QLatin1Char(','));
-    if (r.size() != pedidos.size() + 1 || r.first().toLongLong() < 1) {
-        throw Exception(QStringLiteral("getIdLote: ") + q.value(0).toString());
+    // The step and each table's first key, the others following it by the step.
+    const qint64 passo = q.value(0).toLongLong();
+    if (passo < 1) {
+        throw Exception(QStringLiteral("getIdPasso: ") + q.value(0).toString());
     }
-    const qint64 passo = r.first().toLongLong();
     std::map<QString, QList<qint64>> chaves;
     for (qsizetype i = 0; i < pedidos.size(); ++i) {
         QList<qint64> &lista = chaves[pedidos[i].first];
         for (int k = 0; k < pedidos[i].second; ++k) {
-            lista << r.at(i + 1).toLongLong() + k * passo;
+            lista << q.value(int(i) + 1).toLongLong() + k * passo;
         }
     }
     return chaves;

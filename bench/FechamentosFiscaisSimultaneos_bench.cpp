@@ -5,8 +5,8 @@
 // W = 1, 5 and 10; and, in the same run and interleaved with it, the same sales written by bare
 // counterparts on the MariaDB client library in the program's own shape with the least work: the
 // same rows, the items in one statement per table, the number taken last. Two bare shapes run: the
-// keys in one call of the key function (as the program takes them) and the keys from the tables'
-// auto-increment; the faster at W = 1 is the floor.
+// keys in one exchange of the tables' key functions (as the program takes them) and the keys a row
+// inserted without one gets from its table's key trigger; the faster at W = 1 is the floor.
 //
 // Prints, per W and side, the closes per second, the median and 90th-percentile close time and the
 // lock waits, then the scaling W=10 / W=1 of the program (target >= 3.5x) and its W = 1 time
@@ -147,7 +147,7 @@ int Caixa(const QString &database, int caixa, quint32 semente)
 
 struct FfCru : Cru
 {
-    bool lote = true; // keys from the key function (else from auto-increment)
+    bool lote = true; // keys from the key functions (else from the tables' key triggers)
     int idAidf = 0;
 };
 
@@ -173,8 +173,9 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
     qint64 idVenda = 0, idItemVenda = 0, idMov = 0, idItem = 0, idConta = 0, idLivro = 0;
     if (c.lote) {
         std::string chaves;
-        if (!c.valor("SELECT getIdLote('vendas:1,itens_vendas:" + std::to_string(n) +
-                         ",movimentacao:1,itens:" + std::to_string(n) + ",contas:1,livro_caixa:1')",
+        if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(), getId_vendas(1), getId_itens_vendas(" + std::to_string(n) +
+                         "), getId_movimentacao(1), getId_itens(" + std::to_string(n) +
+                         "), getId_contas(1), getId_livro_caixa(1))",
                      chaves, erro)) {
             return erro;
         }
@@ -503,7 +504,7 @@ int main(int argc, char **argv)
     // Per W, the rounds of each side interleaved, on the same server and database; the fastest
     // round of each side counts.
     const QString lados[] = {QString(), QStringLiteral("lote"), QStringLiteral("auto")};
-    const char *const nomes[] = {"program          ", "bare, key batch  ", "bare, auto-incr. "};
+    const char *const nomes[] = {"program          ", "bare, key batch  ", "bare, key trigger"};
     const QString especies[] = {QStringLiteral("NFCE"), QString::fromLatin1(FfEspecieCru[0]),
                                 QString::fromLatin1(FfEspecieCru[1])};
     qint64 vendas[3] = {0, 0, 0};
@@ -563,7 +564,7 @@ int main(int argc, char **argv)
         const double razao = msPrograma / msCru;
         const double razaoVazao =
             std::max(melhor[1].front().porSegundo(), melhor[2].front().porSegundo()) / melhor[0].front().porSegundo();
-        std::printf("program W=10 / W=1 closes per second: %.2fx (bare: key batch %.2fx, auto-increment %.2fx); "
+        std::printf("program W=10 / W=1 closes per second: %.2fx (bare: key batch %.2fx, key trigger %.2fx); "
                     "target >= 3.5x\n",
                     escala, escalaLote, escalaAuto);
         std::printf("program W=1 close %.2f ms against the faster bare shape's %.2f ms (medians): %.2fx; target <= "

@@ -20,6 +20,9 @@ public:
     // Builds the journal-trigger extra of a table (table, priority, journalled events, the
     // table's extra trigger lines or nullptr). Set by the database definition.
     using TGeradorTriggers = std::function<TExtras(const TTabela &, int ordemPrioridade, TSincronizacao, const TSQL *)>;
+    // Builds the extras of the keys from the tables as CriarDB finds them (set by the definition
+    // of `configuracoes`, which holds the key functions): they run first among the last extras.
+    using TGeradorChaves = std::function<QList<TExtras>(const QList<TTabela> &)>;
 
     TDB() = default;
     ~TDB(); // calls the driver's Finish
@@ -39,6 +42,7 @@ public:
     // then queues behind it).
     int SegundosEsperaBloqueio = SegundosEsperaBloqueioPadrao;
     TGeradorTriggers GeradorTriggers;
+    TGeradorChaves GeradorChaves;
     TSGDBEventos Eventos; // handed to the driver that CriarDB creates
     // A connection open on the server that the driver runs over instead of opening its own; its
     // owner keeps it open through CriarDB and closes it.
@@ -65,6 +69,7 @@ public:
 
 private:
     void executarExtrasDoBanco(TOrdemExecucao ordem);
+    void executarExtras(const QList<TExtras> &extras);
     void executarExtrasDasTabelas(TOrdemExecucao ordem);
     void criarIndices(TIndexKind kind);
     void refazerTriggers();

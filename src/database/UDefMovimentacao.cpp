@@ -30,7 +30,7 @@ void DefMovimentacao(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "movimentacao",
-        .Versao = 16,
+        .Versao = 17,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idMovimentacao",     tpBigInt,   0,    0, AutoInc, Unsigned, "",     PK},
@@ -142,7 +142,7 @@ void DefMovimentacao(TDB &db)
         .SQLsExecucao = {{"ALTER TABLE `:schema`.`movimentacao`",
                           "  MODIFY COLUMN `idMovimentacao` BIGINT(20) UNSIGNED NOT NULL AUTO_INCREMENT"}},
     });
-    const TSQL sql = SQLTriggersMovimentacao(db.Sincronizar);
+    const TSQL sql = SQLTriggersMovimentacao();
     if (!db.Sincronizar) {
         for (const TExtras &e : ExtrasTriggersEstoque("movimentacao", sql, true)) {
             t.AddExtra(e);

@@ -450,7 +450,8 @@ void TMysql::lerVersoes()
 
 void TMysql::catalogoMudou(const QString &sql)
 {
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b"),
+    // A procedure called may change it too (the key sequences are made by one).
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME|CALL)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression leitura(QStringLiteral("^\\s*(SELECT|SET)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);

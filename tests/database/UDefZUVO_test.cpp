@@ -194,7 +194,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 108) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 224) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 226) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
