@@ -6,6 +6,7 @@
 #include "BenchRatio.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace BenchSupport {
@@ -69,17 +71,20 @@ inline bool Exec(TConexao &c, const QString &sql)
     return Exec(c.Db(), sql);
 }
 
+// The server's settings the key functions take, read once for a statement's calls.
+inline const std::string SqlServidorChaves = DeServidorChaves().toStdString();
+
 // The keys of a few tables taken in one exchange, as a job that writes rows into them takes them:
 // each table's own key function, which opens its sequence and table alone (the program's way);
 // `pedidos` gives each table and how many of its keys; the answer each table's keys in order.
 // Throws Exception with the server's message.
 inline std::map<QString, QList<qint64>> ChavesLote(QSqlQuery &q, const QList<std::pair<QString, int>> &pedidos)
 {
-    QStringList colunas{QStringLiteral("getIdPasso()")};
+    QStringList colunas{QStringLiteral("getIdPasso(s.servidores)")};
     for (const auto &[tabela, quantos] : pedidos) {
-        colunas << QStringLiteral("`getId_%1`(%2)").arg(tabela).arg(quantos);
+        colunas << QStringLiteral("`getId_%1`(%2, s.servidor, s.servidores)").arg(tabela).arg(quantos);
     }
-    if (!q.exec(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", "))) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + DeServidorChaves()) || !q.next()) {
         throw Exception(q.lastError().text());
     }
     // The step and each table's first key, the others following it by the step.

@@ -10,7 +10,7 @@
 //
 // Prints, per W and side, the closes per second, the median and 90th-percentile close time and the
 // lock waits, then the scaling W=10 / W=1 of the program (target >= 3.5x) and its W = 1 time
-// against the floor (target <= 2x). Every round checks every series: each number used once, from 1
+// against the floor (target <= 1.6x). Every round checks every series: each number used once, from 1
 // up to the series' last number without a gap, each finished sale with one numbered note and a key
 // of 44 digits of its own. Fails when a message was shown, a sale was not finished, a number is
 // missing or used twice, or a target is not met.
@@ -173,9 +173,15 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
     qint64 idVenda = 0, idItemVenda = 0, idMov = 0, idItem = 0, idConta = 0, idLivro = 0;
     if (c.lote) {
         std::string chaves;
-        if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(), getId_vendas(1), getId_itens_vendas(" + std::to_string(n) +
-                         "), getId_movimentacao(1), getId_itens(" + std::to_string(n) +
-                         "), getId_contas(1), getId_livro_caixa(1))",
+        if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
+                     "getId_itens_vendas(" +
+                         std::to_string(n) +
+                         ", s.servidor, s.servidores), "
+                         "getId_movimentacao(1, s.servidor, s.servidores), getId_itens(" +
+                         std::to_string(n) +
+                         ", s.servidor, s.servidores), getId_contas(1, s.servidor, s.servidores), "
+                         "getId_livro_caixa(1, s.servidor, s.servidores))" +
+                         BenchSupport::SqlServidorChaves,
                      chaves, erro)) {
             return erro;
         }
@@ -568,19 +574,19 @@ int main(int argc, char **argv)
                     "target >= 3.5x\n",
                     escala, escalaLote, escalaAuto);
         std::printf("program W=1 close %.2f ms against the faster bare shape's %.2f ms (medians): %.2fx; target <= "
-                    "2x (by closes per second, the sale's entry between closes included: %.2fx)\n",
+                    "1.6x (by closes per second, the sale's entry between closes included: %.2fx)\n",
                     msPrograma, msCru, razao, razaoVazao);
         if (!LinhaTabela("NFC-e closes W=10 / W=1 closes per second", escala, ">= 3.5x, numbers exact",
                          escala >= 3.5)) {
             rc = 1;
         }
-        if (!LinhaTabela("NFC-e close W=1 / fastest bare shape", razao, "<= 2x", razao <= 2.0, msPrograma)) {
+        if (!LinhaTabela("NFC-e close W=1 / fastest bare shape", razao, "<= 1.6x", razao <= 1.6, msPrograma)) {
             rc = 1;
         }
         LinhaTabela("bare NFC-e closes (key batch): W=10 / W=1", escalaLote);
     } else {
         LinhaTabela("NFC-e closes W=10 / W=1 closes per second", 0, ">= 3.5x, numbers exact");
-        LinhaTabela("NFC-e close W=1 / fastest bare shape", 0, "<= 2x");
+        LinhaTabela("NFC-e close W=1 / fastest bare shape", 0, "<= 1.6x");
     }
     if (rc != 0) {
         std::printf("below the targets\n");

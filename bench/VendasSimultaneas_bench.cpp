@@ -102,9 +102,15 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
     std::string chaves;
     QElapsedTimer chave;
     chave.start();
-    if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(), getId_vendas(1), getId_itens_vendas(" + std::to_string(n) +
-                     "), getId_movimentacao(1), getId_itens(" + std::to_string(n) +
-                     "), getId_contas(1), getId_livro_caixa(1))",
+    if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
+                 "getId_itens_vendas(" +
+                     std::to_string(n) +
+                     ", s.servidor, s.servidores), "
+                     "getId_movimentacao(1, s.servidor, s.servidores), getId_itens(" +
+                     std::to_string(n) +
+                     ", s.servidor, s.servidores), getId_contas(1, s.servidor, s.servidores), "
+                     "getId_livro_caixa(1, s.servidor, s.servidores))" +
+                     BenchSupport::SqlServidorChaves,
                  chaves, erro)) {
         return erro;
     }

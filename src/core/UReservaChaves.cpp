@@ -91,6 +91,13 @@ QString FuncaoChave(const QString &tabela)
     return QStringLiteral("getId_") + tabela;
 }
 
+QString DeServidorChaves()
+{
+    return QStringLiteral(" FROM (SELECT MAX(IF(chave = 'IDSERV', valor, NULL)) AS servidor, MAX(IF(chave = "
+                          "'QTDESERV', valor, NULL)) AS servidores FROM configuracoes WHERE grupo = 'MYSQL' AND chave "
+                          "IN ('IDSERV', 'QTDESERV')) AS s");
+}
+
 QString ExpressaoChave(TConexao &conexao, const QString &tabela, int quantos)
 {
     static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
@@ -98,7 +105,7 @@ QString ExpressaoChave(TConexao &conexao, const QString &tabela, int quantos)
         throw Exception(QStringLiteral("TReservaChaves: \"%1\" não é o nome de uma tabela.").arg(tabela));
     }
     if (UReservaChaves_TabelasComFuncao(conexao).contains(tabela)) {
-        return QStringLiteral("`%1`(%2)").arg(FuncaoChave(tabela)).arg(std::max(quantos, 1));
+        return QStringLiteral("`%1`(%2, NULL, NULL)").arg(FuncaoChave(tabela)).arg(std::max(quantos, 1));
     }
     if (quantos <= 1) {
         return QStringLiteral("getId(%1)").arg(FieldValues::SqlLiteral(tabela));
@@ -159,8 +166,9 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
         "QUOTE(codTipoPg), QUOTE(descricao), QUOTE(idPessoa), QUOTE(parcelado), QUOTE(taxa), QUOTE(tPag)), 256), "
         "15), 16, 10) AS UNSIGNED)), 0)) FROM tipo_pg)");
     // The step (the number of servers) and each table's first key, in one exchange: each table's
-    // own key function, which opens its sequence and table alone. A database of the key functions
-    // of before (no table has one of its own) is asked by getIdLote.
+    // own key function, which opens its sequence and table alone, with the server's settings read
+    // once. A database of the key functions of before (no table has one of its own) is asked by
+    // getIdLote.
     QString sql;
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         const QSet<QString> comFuncao = UReservaChaves_TabelasComFuncao(conexao);
@@ -169,9 +177,13 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
             algumaPropria = algumaPropria || comFuncao.contains(t);
         }
         if (algumaPropria) {
-            QStringList colunas{QStringLiteral("getIdPasso()")};
+            // The server's settings read once for all the tables.
+            QStringList colunas{QStringLiteral("getIdPasso(s.servidores)")};
             for (qsizetype i = 0; i < nomes.size(); ++i) {
-                colunas << ExpressaoChave(conexao, nomes.at(i), quantos.at(i));
+                colunas << (comFuncao.contains(nomes.at(i)) ? QStringLiteral("`%1`(%2, s.servidor, s.servidores)")
+                                                                  .arg(FuncaoChave(nomes.at(i)))
+                                                                  .arg(quantos.at(i))
+                                                            : ExpressaoChave(conexao, nomes.at(i), quantos.at(i)));
             }
             sql = QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", "));
         } else {
@@ -179,7 +191,8 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
         }
         QSqlQuery q(conexao.Db());
         q.setForwardOnly(true);
-        if (!q.exec(sql + (marcarTiposPg ? marca : QString())) || !q.next()) {
+        const QString servidor = algumaPropria ? DeServidorChaves() : QString();
+        if (!q.exec(sql + (marcarTiposPg ? marca : QString()) + servidor) || !q.next()) {
             // A function the catalogue named and the database no longer has (made again under its
             // name): the catalogue is read again, once.
             if (tentativa == 0 && q.lastError().nativeErrorCode() == QLatin1String("1305")) {

@@ -15,11 +15,16 @@
 
 class TConexao;
 
-// The key function of one table of the schema: `getId_vendas(quantos)` gives the first of
-// `quantos` keys of `vendas`, the others following it by the number of servers (`getIdPasso()`).
+// The key function of one table of the schema: `getId_vendas(quantos, servidor, servidores)` gives
+// the first of `quantos` keys of `vendas`, the others following it by the number of servers
+// (`getIdPasso(servidores)`); the last two are the raw settings MYSQL/IDSERV and MYSQL/QTDESERV
+// when the caller read them, NULL to have them read.
 // The key function `getId` with a table's name gives the same keys, but a statement that calls
 // it opens every table it knows: the program calls each table's own.
 QString FuncaoChave(const QString &tabela);
+// The FROM clause of a statement that calls key functions with the server's settings read once:
+// a row `s` of `s.servidor` (MYSQL/IDSERV) and `s.servidores` (MYSQL/QTDESERV), raw.
+QString DeServidorChaves();
 // The SQL that takes the first of `quantos` keys of `tabela` on `conexao`'s database: the table's
 // key function where the database has one (every table of the schema; the catalogue is read once
 // per database), else the key function `getId` with the table's name (a table outside the schema,

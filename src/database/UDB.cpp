@@ -173,7 +173,7 @@ void TDB::CriarDB()
 {
     try {
         refazerTriggers();
-        const QList<TExtras> chaves = GeradorChaves ? GeradorChaves(m_tabelas) : QList<TExtras>();
+        const QList<QList<TExtras>> chaves = GeradorChaves ? GeradorChaves(m_tabelas) : QList<QList<TExtras>>();
         if (m_sgdb) {
             m_sgdb->Finish();
             m_sgdb.reset();
@@ -218,7 +218,9 @@ void TDB::CriarDB()
         executarExtrasDasTabelas(oeDepoisDasFK);
         executarExtrasDoBanco(oeDepoisDasFK);
 
-        executarExtras(chaves);
+        for (const QList<TExtras> &grupo : chaves) {
+            executarExtras(grupo);
+        }
         executarExtrasDasTabelas(oePorUltimo);
         executarExtrasDoBanco(oePorUltimo);
     } catch (const Exception &e) {

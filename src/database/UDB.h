@@ -21,8 +21,9 @@ public:
     // table's extra trigger lines or nullptr). Set by the database definition.
     using TGeradorTriggers = std::function<TExtras(const TTabela &, int ordemPrioridade, TSincronizacao, const TSQL *)>;
     // Builds the extras of the keys from the tables as CriarDB finds them (set by the definition
-    // of `configuracoes`, which holds the key functions): they run first among the last extras.
-    using TGeradorChaves = std::function<QList<TExtras>(const QList<TTabela> &)>;
+    // of `configuracoes`, which holds the key functions): they run first among the last extras, in
+    // groups, each group's checks read together once the group before it ran.
+    using TGeradorChaves = std::function<QList<QList<TExtras>>(const QList<TTabela> &)>;
 
     TDB() = default;
     ~TDB(); // calls the driver's Finish

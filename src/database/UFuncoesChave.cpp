@@ -83,17 +83,29 @@ QStringList UFuncoesChave_Recuo(const QStringList &linhas, int nivel)
     return r;
 }
 
-// This server's number and the number of servers, in _idServ and _qtdeServ.
+// The settings that make the keys of this server, raw as the settings table holds them: this
+// server's number and the number of servers, in one read.
+QString UFuncoesChave_LerServidor(const QString &destino)
+{
+    return QStringLiteral("SELECT MAX(IF(chave = 'IDSERV', valor, NULL)), MAX(IF(chave = 'QTDESERV', valor, NULL)) "
+                          "INTO %1 FROM `configuracoes` WHERE grupo = 'MYSQL' AND chave IN ('IDSERV', 'QTDESERV');")
+        .arg(destino);
+}
+
+// This server's number and the number of servers in _idServ and _qtdeServ, from the raw texts
+// _servidor and _servidores (read here when not given), each 1 when missing, the count taken
+// without its sign and 1 for 0.
 QStringList UFuncoesChave_Servidor()
 {
     return QStringList{
-        "  SET _idServ = COALESCE((SELECT valor FROM `configuracoes`",
-        "                          WHERE grupo = 'MYSQL' AND chave = 'IDSERV'), 1);",
-        "  SET _qtdeServ = ABS(COALESCE((SELECT valor FROM `configuracoes`",
-        "                                WHERE grupo = 'MYSQL' AND chave = 'QTDESERV'), 1));",
-        "  IF _qtdeServ = 0 THEN",
-        "    SET _qtdeServ = 1;",
-        "  END IF;",
+        QStringLiteral("  IF _servidores IS NULL THEN"),
+        QStringLiteral("    ") + UFuncoesChave_LerServidor(QStringLiteral("_servidor, _servidores")),
+        QStringLiteral("  END IF;"),
+        QStringLiteral("  SET _idServ = COALESCE(_servidor, 1);"),
+        QStringLiteral("  SET _qtdeServ = ABS(COALESCE(_servidores, 1));"),
+        QStringLiteral("  IF _qtdeServ = 0 THEN"),
+        QStringLiteral("    SET _qtdeServ = 1;"),
+        QStringLiteral("  END IF;"),
     };
 }
 
@@ -116,34 +128,6 @@ QStringList UFuncoesChave_ForaDoModelo()
         "ON DUPLICATE KEY UPDATE ultimo = LAST_INSERT_ID(GREATEST(ultimo + 1, _proximo) +",
         "  MOD(MOD(_idServ - GREATEST(ultimo + 1, _proximo), _qtdeServ) + _qtdeServ, _qtdeServ) +",
         "  (_quantos - 1) * _qtdeServ);",
-    };
-}
-
-// `_quantos` keys of the table, the first in _primeira and the others following it by the number
-// of servers: the sequence's values from a first one of this server on, until as many follow one
-// another unbroken (another caller's value between them starts the run again) and no row holds
-// one of the run's keys.
-QStringList UFuncoesChave_Bloco(const UFuncoesChave_Tabela &t)
-{
-    const QString sequencia = UFuncoesChave_Nome(NomeSequenciaChave(t.tabela));
-    const QString coluna = UFuncoesChave_Nome(t.coluna);
-    return QStringList{
-        QStringLiteral("REPEAT"),
-        QStringLiteral("  REPEAT"),
-        QStringLiteral("    SET _id = NEXTVAL(%1);").arg(sequencia),
-        QStringLiteral("  UNTIL MOD(_id - _idServ, _qtdeServ) = 0 END REPEAT;"),
-        QStringLiteral("  SET _primeira = _id;"),
-        QStringLiteral("  SET _faltam = (_quantos - 1) * _qtdeServ;"),
-        QStringLiteral("  WHILE _faltam > 0 AND _id IS NOT NULL DO"),
-        QStringLiteral("    SET _valor = NEXTVAL(%1);").arg(sequencia),
-        QStringLiteral("    SET _id = IF(_valor = _id + 1, _valor, NULL);"),
-        QStringLiteral("    SET _faltam = _faltam - 1;"),
-        QStringLiteral("  END WHILE;"),
-        QStringLiteral("UNTIL _id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %1 WHERE %2 BETWEEN _primeira AND _id")
-            .arg(UFuncoesChave_Nome(t.tabela), coluna),
-        QStringLiteral("                                      AND MOD(%1, _qtdeServ) = MOD(_primeira, _qtdeServ))")
-            .arg(coluna),
-        QStringLiteral("END REPEAT;"),
     };
 }
 
@@ -172,12 +156,20 @@ QStringList UFuncoesChave_PorTabela(const QList<UFuncoesChave_Tabela> &tabelas,
 }
 
 // The key function of one table: `_quantos` keys (one when 0 or less), the first returned, the
-// others following it by the number of servers. It names its own sequence and table alone, so
-// that a statement that calls it opens and locks nothing else.
+// others following it by the number of servers; `_servidor` and `_servidores` the raw settings of
+// this server when the caller read them (NULL: read here). It takes as many values of the
+// sequence at once as hold the keys from a first one of this server on, again until they follow
+// one another unbroken (another caller's values among them start it again) and every row's key
+// is below them: a row written with a key of its own (by hand, or replayed from another server)
+// moves the sequence past it, as it moves a table's auto-increment, so a new key stays the
+// table's highest. It names its own sequence and table alone, so that a statement that calls it
+// opens and locks nothing else.
 QStringList UFuncoesChave_DaTabela(const UFuncoesChave_Tabela &t, const QString &assinatura)
 {
+    const QString coluna = UFuncoesChave_Nome(t.coluna);
     QStringList l{
-        QStringLiteral("CREATE FUNCTION `:schema`.%1(_quantos INT) RETURNS BIGINT(20)")
+        QStringLiteral("CREATE FUNCTION `:schema`.%1(_quantos INT, _servidor VARCHAR(500), _servidores VARCHAR(500)) "
+                       "RETURNS BIGINT(20)")
             .arg(UFuncoesChave_Nome(FuncaoChave(t.tabela))),
         // Declared as reading data, as before: a server with binary logging refuses to create a
         // function that says it modifies data for a user without the SUPER privilege, and what
@@ -187,15 +179,39 @@ QStringList UFuncoesChave_DaTabela(const UFuncoesChave_Tabela &t, const QString 
         QStringLiteral("BEGIN"),
         QStringLiteral("  DECLARE _idServ INT;"),
         QStringLiteral("  DECLARE _qtdeServ INT;"),
-        QStringLiteral("  DECLARE _id BIGINT;"),
-        QStringLiteral("  DECLARE _valor BIGINT;"),
+        QStringLiteral("  DECLARE _valores INT;"),
+        QStringLiteral("  DECLARE _menor BIGINT;"),
+        QStringLiteral("  DECLARE _maior BIGINT;"),
         QStringLiteral("  DECLARE _primeira BIGINT;"),
-        QStringLiteral("  DECLARE _faltam BIGINT;"),
+        QStringLiteral("  DECLARE _linha BIGINT;"),
+        QStringLiteral("  DECLARE _pular BIGINT;"),
     };
     l << UFuncoesChave_Servidor();
-    l << QStringLiteral("  SET _quantos = GREATEST(COALESCE(_quantos, 1), 1);");
-    l << UFuncoesChave_Recuo(UFuncoesChave_Bloco(t), 1);
-    l << QStringLiteral("  RETURN _primeira;") << QStringLiteral("END");
+    l << QStringList{
+        QStringLiteral("  SET _quantos = GREATEST(COALESCE(_quantos, 1), 1);"),
+        QStringLiteral("  SET _valores = _quantos * _qtdeServ;"),
+        QStringLiteral("  IF _valores > 1000000 THEN"),
+        QStringLiteral("    RETURN NULL;"),
+        QStringLiteral("  END IF;"),
+        QStringLiteral("  REPEAT"),
+        QStringLiteral("    SELECT MIN(v), MAX(v) INTO _menor, _maior"),
+        QStringLiteral("      FROM (SELECT NEXTVAL(%1) AS v FROM seq_1_to_1000000 LIMIT _valores) AS valores;")
+            .arg(UFuncoesChave_Nome(NomeSequenciaChave(t.tabela))),
+        QStringLiteral("    SET _primeira = _menor + MOD(MOD(_idServ - _menor, _qtdeServ) + _qtdeServ, _qtdeServ);"),
+        QStringLiteral("    SET _linha = (SELECT MAX(%1) FROM %2);").arg(coluna, UFuncoesChave_Nome(t.tabela)),
+        QStringLiteral("    IF _linha >= _primeira THEN"),
+        QStringLiteral("      SET _pular = LEAST(_linha - _maior, 1000000);"),
+        QStringLiteral("      IF _pular > 0 THEN"),
+        QStringLiteral("        SELECT MAX(v) INTO _maior"),
+        QStringLiteral("          FROM (SELECT NEXTVAL(%1) AS v FROM seq_1_to_1000000 LIMIT _pular) AS valores;")
+            .arg(UFuncoesChave_Nome(NomeSequenciaChave(t.tabela))),
+        QStringLiteral("      END IF;"),
+        QStringLiteral("    END IF;"),
+        QStringLiteral("  UNTIL _maior - _menor = _valores - 1 AND COALESCE(_linha < _primeira, 1)"),
+        QStringLiteral("  END REPEAT;"),
+        QStringLiteral("  RETURN _primeira;"),
+        QStringLiteral("END"),
+    };
     return l;
 }
 
@@ -210,6 +226,8 @@ QStringList UFuncoesChave_GetId(const QList<UFuncoesChave_Tabela> &tabelas, cons
         QStringLiteral("  COMMENT %1").arg(UFuncoesChave_Literal(assinatura)),
         QStringLiteral("BEGIN"),
         QStringLiteral("  DECLARE _quantos INT DEFAULT 1;"),
+        QStringLiteral("  DECLARE _servidor VARCHAR(500);"),
+        QStringLiteral("  DECLARE _servidores VARCHAR(500);"),
         QStringLiteral("  DECLARE _idServ INT;"),
         QStringLiteral("  DECLARE _qtdeServ INT;"),
         QStringLiteral("  DECLARE _proximo BIGINT;"),
@@ -218,7 +236,8 @@ QStringList UFuncoesChave_GetId(const QList<UFuncoesChave_Tabela> &tabelas, cons
         UFuncoesChave_PorTabela(
             tabelas,
             [](const UFuncoesChave_Tabela &t) {
-                return QStringList{QStringLiteral("RETURN %1(1);").arg(UFuncoesChave_Nome(FuncaoChave(t.tabela)))};
+                return QStringList{
+                    QStringLiteral("RETURN %1(1, NULL, NULL);").arg(UFuncoesChave_Nome(FuncaoChave(t.tabela)))};
             },
             QStringList()),
         1);
@@ -234,6 +253,8 @@ QStringList UFuncoesChave_GetIdLote(const QList<UFuncoesChave_Tabela> &tabelas, 
         QStringLiteral("  READS SQL DATA"),
         QStringLiteral("  COMMENT %1").arg(UFuncoesChave_Literal(assinatura)),
         QStringLiteral("BEGIN"),
+        QStringLiteral("  DECLARE _servidor VARCHAR(500);"),
+        QStringLiteral("  DECLARE _servidores VARCHAR(500);"),
         QStringLiteral("  DECLARE _idServ INT;"),
         QStringLiteral("  DECLARE _qtdeServ INT;"),
         QStringLiteral("  DECLARE _proximo BIGINT;"),
@@ -258,8 +279,8 @@ QStringList UFuncoesChave_GetIdLote(const QList<UFuncoesChave_Tabela> &tabelas, 
         UFuncoesChave_PorTabela(
             tabelas,
             [](const UFuncoesChave_Tabela &t) {
-                return QStringList{
-                    QStringLiteral("SET _primeira = %1(_quantos);").arg(UFuncoesChave_Nome(FuncaoChave(t.tabela)))};
+                return QStringList{QStringLiteral("SET _primeira = %1(_quantos, _servidor, _servidores);")
+                                       .arg(UFuncoesChave_Nome(FuncaoChave(t.tabela)))};
             },
             UFuncoesChave_ForaDoModelo() +
                 QStringList{QStringLiteral("SET _primeira = LAST_INSERT_ID() - (_quantos - 1) * _qtdeServ;")}),
@@ -307,14 +328,16 @@ QStringList UFuncoesChave_GetIdBloco(const QString &assinatura)
     };
 }
 
-// The step between the keys of one call of a table's key function: the number of servers.
+// The step between the keys of one call of a table's key function: the number of servers, from
+// its raw setting (NULL: read here).
 QStringList UFuncoesChave_Passo(const QString &assinatura)
 {
     QStringList l{
-        QStringLiteral("CREATE FUNCTION `:schema`.`getIdPasso`() RETURNS INT"),
+        QStringLiteral("CREATE FUNCTION `:schema`.`getIdPasso`(_servidores VARCHAR(500)) RETURNS INT"),
         QStringLiteral("  READS SQL DATA"),
         QStringLiteral("  COMMENT %1").arg(UFuncoesChave_Literal(assinatura)),
         QStringLiteral("BEGIN"),
+        QStringLiteral("  DECLARE _servidor VARCHAR(500);"),
         QStringLiteral("  DECLARE _idServ INT;"),
         QStringLiteral("  DECLARE _qtdeServ INT;"),
     };
@@ -357,6 +380,27 @@ QStringList UFuncoesChave_Procedimento(const QString &assinatura)
 
 } // namespace
 
+namespace {
+
+// The key trigger of a table: a row inserted without a key (NULL or 0, as its auto-increment took
+// them) gets the next key of the table's sequence; a key given (a row replayed from another
+// server, or keyed by the key functions before) stays. Unqualified, as the stock triggers: run
+// with the target as current database. Made or made again in one statement.
+QStringList UFuncoesChave_Trigger(const UFuncoesChave_Tabela &t)
+{
+    const QString coluna = QStringLiteral("NEW.") + UFuncoesChave_Nome(t.coluna);
+    return {QStringLiteral("CREATE OR REPLACE DEFINER = CURRENT_USER TRIGGER %1 BEFORE INSERT ON %2")
+                .arg(UFuncoesChave_Nome(NomeTriggerChave(t.tabela)), UFuncoesChave_Nome(t.tabela)),
+            QStringLiteral("FOR EACH ROW"),
+            QStringLiteral("BEGIN"),
+            QStringLiteral("  IF COALESCE(%1, 0) = 0 THEN").arg(coluna),
+            QStringLiteral("    SET %1 = %2(1, NULL, NULL);").arg(coluna, UFuncoesChave_Nome(FuncaoChave(t.tabela))),
+            QStringLiteral("  END IF;"),
+            QStringLiteral("END")};
+}
+
+} // namespace
+
 QString NomeSequenciaChave(const QString &tabela)
 {
     return tabela + QStringLiteral("_seq");
@@ -380,7 +424,7 @@ QString ColunaChaveSequencia(const TTabela &tabela)
     return QString();
 }
 
-QList<TExtras> ExtrasChaves(const QList<TTabela> &modelo)
+QList<QList<TExtras>> ExtrasChaves(const QList<TTabela> &modelo)
 {
     const QList<UFuncoesChave_Tabela> tabelas = UFuncoesChave_Tabelas(modelo);
     const QString assinatura = UFuncoesChave_Assinatura(tabelas);
@@ -389,7 +433,7 @@ QList<TExtras> ExtrasChaves(const QList<TTabela> &modelo)
     TExtras funcoes{
         .Nome = QStringLiteral("CRIANDO FUNCOES DE CHAVES"),
         .OrdemExecucao = oePorUltimo,
-        .SQLConsulta = {QStringLiteral("SELECT IF(COUNT(*) = %1, 0, 1) AS refazer").arg(tabelas.size() + 5),
+        .SQLConsulta = {QStringLiteral("SELECT IF(COUNT(*) = %1, 0, 1) AS refazer").arg(tabelas.size() + 4),
                         QStringLiteral("FROM information_schema.ROUTINES"),
                         QStringLiteral("WHERE ROUTINE_SCHEMA = ':schema'"),
                         QStringLiteral("  AND ROUTINE_COMMENT = %1").arg(UFuncoesChave_Literal(assinatura)),
@@ -399,8 +443,9 @@ QList<TExtras> ExtrasChaves(const QList<TTabela> &modelo)
         .CampoRetConsulta = QStringLiteral("refazer"),
         .Igualdade = QStringLiteral("1"),
     };
+    // The procedure of the sequences of a key table's time goes: the sequences' own extra makes it
+    // for its run alone.
     funcoes.AddSQLExecucao({QStringLiteral("DROP PROCEDURE IF EXISTS `:schema`.`criarSequenciaChave`")});
-    funcoes.AddSQLExecucao(UFuncoesChave_Procedimento(assinatura));
     for (const UFuncoesChave_Tabela &t : tabelas) {
         funcoes.AddSQLExecucao(
             {QStringLiteral("DROP FUNCTION IF EXISTS `:schema`.%1").arg(UFuncoesChave_Nome(FuncaoChave(t.tabela)))});
@@ -413,41 +458,52 @@ QList<TExtras> ExtrasChaves(const QList<TTabela> &modelo)
     funcoes.AddSQLExecucao(UFuncoesChave_GetIdLote(tabelas, assinatura));
     funcoes.AddSQLExecucao(UFuncoesChave_GetIdBloco(assinatura));
     funcoes.AddSQLExecucao(UFuncoesChave_Passo(assinatura));
+    // The key triggers call the functions: made again with them (a table's trigger whose check
+    // already found it, before this extra ran, would keep calling a function of before).
+    for (const UFuncoesChave_Tabela &t : tabelas) {
+        funcoes.AddSQLExecucao(UFuncoesChave_Trigger(t));
+    }
     funcoes.AddSQLExecucao({QStringLiteral("UPDATE `:schema`.`configuracoes`"),
                             QStringLiteral("SET valor = '%1'").arg(QLatin1String(UFuncoesChave_Versao)),
                             QStringLiteral("WHERE grupo = 'MYSQL'"), QStringLiteral("  AND chave = 'VERSAO_GETID'")});
-    QList<TExtras> extras{funcoes};
+    // Every missing sequence, made by a procedure that lives for this run alone: it builds its
+    // statement at run time, which a database that is backed up and restored must not hold. It
+    // makes a sequence only where none is, so it is called for every table.
+    QStringList nomes;
     for (const UFuncoesChave_Tabela &t : tabelas) {
-        extras << TExtras{
-            .Nome = QStringLiteral("CRIANDO SEQUENCIA DE CHAVES DE ") + t.tabela.toUpper(),
-            .OrdemExecucao = oePorUltimo,
-            .SQLConsulta = {QStringLiteral("SELECT COUNT(*) AS qtde"), QStringLiteral("FROM information_schema.TABLES"),
-                            QStringLiteral("WHERE TABLE_SCHEMA = ':schema'"),
-                            QStringLiteral("  AND TABLE_NAME = '%1'").arg(NomeSequenciaChave(t.tabela))},
-            .CampoRetConsulta = QStringLiteral("qtde"),
-            .Igualdade = QStringLiteral("0"),
-            .SQLsExecucao = {{QStringLiteral("CALL `:schema`.`criarSequenciaChave`(%1, %2)")
-                                  .arg(UFuncoesChave_Literal(t.tabela), UFuncoesChave_Literal(t.coluna))}},
-        };
+        nomes << UFuncoesChave_Literal(NomeSequenciaChave(t.tabela));
+    }
+    TExtras sequencias{
+        .Nome = QStringLiteral("CRIANDO SEQUENCIAS DE CHAVES"),
+        .OrdemExecucao = oePorUltimo,
+        .SQLConsulta = {QStringLiteral("SELECT IF(COUNT(*) = %1, 0, 1) AS faltam").arg(tabelas.size()),
+                        QStringLiteral("FROM information_schema.TABLES"),
+                        QStringLiteral("WHERE TABLE_SCHEMA = ':schema'"),
+                        QStringLiteral("  AND TABLE_TYPE = 'SEQUENCE'"),
+                        QStringLiteral("  AND TABLE_NAME IN (%1)").arg(nomes.join(QStringLiteral(", ")))},
+        .CampoRetConsulta = QStringLiteral("faltam"),
+        .Igualdade = QStringLiteral("1"),
+    };
+    sequencias.AddSQLExecucao({QStringLiteral("DROP PROCEDURE IF EXISTS `:schema`.`criarSequenciaChave`")});
+    sequencias.AddSQLExecucao(UFuncoesChave_Procedimento(assinatura));
+    for (const UFuncoesChave_Tabela &t : tabelas) {
+        sequencias.AddSQLExecucao({QStringLiteral("CALL `:schema`.`criarSequenciaChave`(%1, %2)")
+                                       .arg(UFuncoesChave_Literal(t.tabela), UFuncoesChave_Literal(t.coluna))});
+    }
+    sequencias.AddSQLExecucao({QStringLiteral("DROP PROCEDURE `:schema`.`criarSequenciaChave`")});
+    QList<TExtras> extras;
+    if (!tabelas.isEmpty()) {
+        extras << sequencias;
     }
     for (const UFuncoesChave_Tabela &t : tabelas) {
-        const QString coluna = QStringLiteral("NEW.") + UFuncoesChave_Nome(t.coluna);
         extras << TExtras{
             .Nome = QStringLiteral("Trigger ") + NomeTriggerChave(t.tabela),
             .OrdemExecucao = oePorUltimo,
             .SQLConsulta = DefConsultaQtdeTrigger(NomeTriggerChave(t.tabela), t.tabela),
             .CampoRetConsulta = QStringLiteral("qtde"),
             .Igualdade = QStringLiteral("0"),
-            // Unqualified, as the stock triggers: run with the target as current database. A
-            // key given (a row replayed from another server, or keyed by getId before) stays.
-            .SQLsExecucao =
-                {{QStringLiteral("CREATE DEFINER = CURRENT_USER TRIGGER %1 BEFORE INSERT ON %2")
-                      .arg(UFuncoesChave_Nome(NomeTriggerChave(t.tabela)), UFuncoesChave_Nome(t.tabela)),
-                  QStringLiteral("FOR EACH ROW"), QStringLiteral("BEGIN"),
-                  QStringLiteral("  IF COALESCE(%1, 0) = 0 THEN").arg(coluna),
-                  QStringLiteral("    SET %1 = %2(1);").arg(coluna, UFuncoesChave_Nome(FuncaoChave(t.tabela))),
-                  QStringLiteral("  END IF;"), QStringLiteral("END")}},
+            .SQLsExecucao = {UFuncoesChave_Trigger(t)},
         };
     }
-    return extras;
+    return {{funcoes}, extras};
 }

@@ -24,8 +24,9 @@ QString NomeTriggerChave(const QString &tabela);
 // without one and for the journal (`sql_sync`), whose own auto-increment orders its rows.
 QString ColunaChaveSequencia(const TTabela &tabela);
 
-// The extras of the keys for the tables of the model, in this order: the functions and the
-// procedure that makes a sequence (made again when the list of tables differs from theirs), each
-// missing sequence (started past the highest key in use and past what the former key table
-// `chaves_geradas` handed out), each missing trigger.
-QList<TExtras> ExtrasChaves(const QList<TTabela> &tabelas);
+// The extras of the keys for the tables of the model, in two groups: the functions and the key
+// triggers (made again when the list of tables or the version of the key functions differs from
+// theirs); then the missing sequences (each started past the highest key in use and past what the
+// former key table `chaves_geradas` handed out, by a procedure made for that run alone) and each
+// missing trigger.
+QList<QList<TExtras>> ExtrasChaves(const QList<TTabela> &tabelas);

@@ -1311,10 +1311,10 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
-    // The stock rows the trigger of this update changes, locked first in the movements' order: a
-    // wait for a row another workstation holds then happens here, and not inside the trigger's
-    // statement, whose lock on the key counter table (not transactional, so not seen by the
-    // deadlock check) would stop that workstation's next statement until the wait timed out.
+    // The stock rows the trigger of this update changes, locked first in product order: a wait for
+    // a row another workstation holds then happens here, before the trigger's statement, and the
+    // components of composed products (changed by the trigger after their product) are taken in
+    // the same order.
     P::Preparar(q, QStringLiteral("SELECT DISTINCT idProduto FROM itens WHERE idMovimentacao = :id AND idProduto > 0"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
     P::Executar(q);

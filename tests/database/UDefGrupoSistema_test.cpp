@@ -107,10 +107,9 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
               Linhas("SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, DELETE_RULE, UPDATE_RULE "
                      "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
                      "ORDER BY TABLE_NAME"));
-    EXPECT_EQ(
-        QStringList({"criarSequenciaChave", "getId", "getIdBloco", "getIdLote", "getIdPasso", "getId_acesso_operadores",
-                     "getId_arquivos", "getId_logs", "getId_mensagens", "getId_processos_historico"}),
-        Linhas("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY 1"));
+    EXPECT_EQ(QStringList({"getId", "getIdBloco", "getIdLote", "getIdPasso", "getId_acesso_operadores",
+                           "getId_arquivos", "getId_logs", "getId_mensagens", "getId_processos_historico"}),
+              Linhas("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY 1"));
     EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|7"}), Linhas("SELECT * FROM `%1`.configuracoes"));
     EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
 

@@ -5,6 +5,7 @@
 // the former key table.
 #include "ProcessosTeste.h"
 #include "UDefGrupoTeste.h"
+#include "core/UReservaChaves.h"
 #include "database/UDefGrupoSistema.h"
 
 #include <QSet>
@@ -102,6 +103,14 @@ TEST_F(UFuncoesChaveTest, ARowInsertedWithoutAKeyNeverTakesAKeyHandedOutBefore)
              .arg(proxima + 4));
     EXPECT_EQ(QString::number(proxima + 6), Texto("SELECT `%1`.getId('mensagens')"));
     EXPECT_EQ(QStringLiteral("2,%1").arg(proxima + 8), Texto("SELECT `%1`.getIdLote('mensagens:2')"));
+    // A row far ahead moves the keys past it, as it moves an auto-increment: a new row's key stays
+    // the table's highest.
+    Exec(QStringLiteral("INSERT INTO `%1`.mensagens (IdMsg, UsrFrom, UsrTo) VALUES (%2, 1, 1)")
+             .arg(schema)
+             .arg(proxima + 501));
+    EXPECT_EQ(QString::number(proxima + 502), Texto("SELECT `%1`.getId('mensagens')"));
+    Exec("INSERT INTO `%1`.mensagens (UsrFrom, UsrTo, Subject) VALUES (1, 1, 'depois')");
+    EXPECT_EQ(QString::number(proxima + 504), Texto("SELECT IdMsg FROM `%1`.mensagens WHERE Subject = 'depois'"));
 }
 
 // Taking keys locks no table: with the former key table locked by another session they come at
@@ -118,7 +127,9 @@ TEST_F(UFuncoesChaveTest, KeysAreTakenWithoutATableLock)
     QSqlQuery q(esta);
     ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION lock_wait_timeout = 1")));
     // As the program takes them: each table's own key function, and the step.
-    EXPECT_TRUE(q.exec(QStringLiteral("SELECT getIdPasso(), getId_mensagens(2), getId_logs(1)")) && q.next())
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT getIdPasso(NULL), getId_mensagens(2, NULL, NULL), getId_logs(1, NULL, "
+                                      "NULL)")) &&
+                q.next())
         << q.lastError().text().toStdString();
     EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO mensagens (UsrFrom, UsrTo) VALUES (1, 1)")))
         << q.lastError().text().toStdString();
@@ -235,7 +246,10 @@ TEST(UFuncoesChaveFilho, DISABLED_TomaChaves)
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO mensagens (IdMsg, UsrFrom, UsrTo, Subject) VALUES ") +
                          linhas.join(QStringLiteral(", "))));
         // Three more as TReservaChaves takes them: the table's own function and the step.
-        ASSERT_TRUE(exec(QStringLiteral("SELECT getIdPasso(), getId_mensagens(3)")) && q.next());
+        ASSERT_TRUE(
+            exec(QStringLiteral("SELECT getIdPasso(s.servidores), getId_mensagens(3, s.servidor, s.servidores)") +
+                 DeServidorChaves()) &&
+            q.next());
         const qint64 passo = q.value(0).toLongLong();
         const qint64 primeira = q.value(1).toLongLong();
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO mensagens (IdMsg, UsrFrom, UsrTo, Subject) VALUES (%1, 1, 1, "

@@ -18,6 +18,7 @@
 #include "devices/UControleCaixa.h"
 #include "shell/UVariaveisGlobais.h"
 
+#include "ImpressaoQt.h"
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,9 +27,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <functional>
-#include <utility>
 #include <gtest/gtest.h>
-#include "ImpressaoQt.h"
+#include <utility>
 
 namespace FinanceiroTeste {
 
@@ -52,8 +52,8 @@ protected:
         presenter = &ScriptedPresenter::Install();
         IdCaixaAtual = 1;
         IdOperadorLogado = QString::number(Operador);
-        for (const char *t : {"comissoes", "livro_caixa", "diferenca", "contas", "entrada_operadores",
-                              "operador_caixa"}) {
+        for (const char *t :
+             {"comissoes", "livro_caixa", "diferenca", "contas", "entrada_operadores", "operador_caixa"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
         Exec(QStringLiteral("DELETE FROM tipo_pg"));
@@ -152,10 +152,10 @@ protected:
                         const QString &tpOrigem = QStringLiteral("-"), qint64 idOrigem = 0)
     {
         QSqlQuery q(dm->ZConnection->Db());
-        q.prepare(QStringLiteral(
-            "INSERT INTO contas (tpOrigem, idOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
-            "historico, codContasCaixa, dtLancamento, dtVencimento, valor, codTipoPg, idCaixa) VALUES "
-            "(?, ?, ?, ?, ?, 1, 1, ?, ?, NOW(), ?, ?, '01', 1)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO contas (tpOrigem, idOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
+                           "historico, codContasCaixa, dtLancamento, dtVencimento, valor, codTipoPg, idCaixa) VALUES "
+                           "(?, ?, ?, ?, ?, 1, 1, ?, ?, NOW(), ?, ?, '01', 1)"));
         q.addBindValue(tpOrigem);
         q.addBindValue(idOrigem);
         q.addBindValue(tipo);
@@ -166,9 +166,9 @@ protected:
         q.addBindValue(vencimento);
         q.addBindValue(valor);
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QSqlQuery m(dm->ZConnection->Db());
-        EXPECT_TRUE(m.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) && m.next());
-        const qint64 id = m.value(0).toLongLong();
+        // The key the table's key trigger gave: the insert's own id (LAST_INSERT_ID() tells only
+        // an auto-increment's).
+        const qint64 id = q.lastInsertId().toLongLong();
         Con()->Commit();
         return id;
     }
