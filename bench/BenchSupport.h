@@ -71,8 +71,19 @@ inline bool Exec(TConexao &c, const QString &sql)
     return Exec(c.Db(), sql);
 }
 
-// The server's settings the key functions take, read once for a statement's calls.
-inline const std::string SqlServidorChaves = DeServidorChaves().toStdString();
+// The keys of a counter sale of `itens` items in one exchange, as "step,sale,sale items,movement,
+// movement items,receivable,cash-book row" (each the first of its table's): each table's own key
+// function with the server's settings read once.
+inline std::string SqlChavesVenda(int itens)
+{
+    const std::string n = std::to_string(itens);
+    return "SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
+           "getId_itens_vendas(" +
+           n + ", s.servidor, s.servidores), getId_movimentacao(1, s.servidor, s.servidores), getId_itens(" + n +
+           ", s.servidor, s.servidores), getId_contas(1, s.servidor, s.servidores), getId_livro_caixa(1, s.servidor, "
+           "s.servidores))" +
+           DeServidorChaves().toStdString();
+}
 
 // The keys of a few tables taken in one exchange, as a job that writes rows into them takes them:
 // each table's own key function, which opens its sequence and table alone (the program's way);

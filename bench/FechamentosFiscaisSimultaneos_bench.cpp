@@ -173,16 +173,7 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
     qint64 idVenda = 0, idItemVenda = 0, idMov = 0, idItem = 0, idConta = 0, idLivro = 0;
     if (c.lote) {
         std::string chaves;
-        if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
-                     "getId_itens_vendas(" +
-                         std::to_string(n) +
-                         ", s.servidor, s.servidores), "
-                         "getId_movimentacao(1, s.servidor, s.servidores), getId_itens(" +
-                         std::to_string(n) +
-                         ", s.servidor, s.servidores), getId_contas(1, s.servidor, s.servidores), "
-                         "getId_livro_caixa(1, s.servidor, s.servidores))" +
-                         BenchSupport::SqlServidorChaves,
-                     chaves, erro)) {
+        if (!c.valor(BenchSupport::SqlChavesVenda(n), chaves, erro)) {
             return erro;
         }
         const QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));

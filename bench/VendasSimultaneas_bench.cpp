@@ -102,16 +102,7 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
     std::string chaves;
     QElapsedTimer chave;
     chave.start();
-    if (!c.valor("SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
-                 "getId_itens_vendas(" +
-                     std::to_string(n) +
-                     ", s.servidor, s.servidores), "
-                     "getId_movimentacao(1, s.servidor, s.servidores), getId_itens(" +
-                     std::to_string(n) +
-                     ", s.servidor, s.servidores), getId_contas(1, s.servidor, s.servidores), "
-                     "getId_livro_caixa(1, s.servidor, s.servidores))" +
-                     BenchSupport::SqlServidorChaves,
-                 chaves, erro)) {
+    if (!c.valor(BenchSupport::SqlChavesVenda(n), chaves, erro)) {
         return erro;
     }
     c.tempoChaves = chave.nsecsElapsed() / 1000;
