@@ -12,7 +12,7 @@ namespace {
 
 // The generation of the key functions: VERSAO_GETID takes it, and their comment holds it with
 // the list of tables they know.
-constexpr const char *UFuncoesChave_Versao = "7";
+constexpr const char *UFuncoesChave_Versao = "8";
 
 struct UFuncoesChave_Tabela
 {
@@ -194,9 +194,16 @@ QStringList UFuncoesChave_DaTabela(const UFuncoesChave_Tabela &t, const QString 
         QStringLiteral("    RETURN NULL;"),
         QStringLiteral("  END IF;"),
         QStringLiteral("  REPEAT"),
-        QStringLiteral("    SELECT MIN(v), MAX(v) INTO _menor, _maior"),
-        QStringLiteral("      FROM (SELECT NEXTVAL(%1) AS v FROM seq_1_to_1000000 LIMIT _valores) AS valores;")
+        // One value (one key on one server) without the table of numbers, which costs more to
+        // open than the value itself.
+        QStringLiteral("    IF _valores = 1 THEN"),
+        QStringLiteral("      SET _menor = NEXTVAL(%1);").arg(UFuncoesChave_Nome(NomeSequenciaChave(t.tabela))),
+        QStringLiteral("      SET _maior = _menor;"),
+        QStringLiteral("    ELSE"),
+        QStringLiteral("      SELECT MIN(v), MAX(v) INTO _menor, _maior"),
+        QStringLiteral("        FROM (SELECT NEXTVAL(%1) AS v FROM seq_1_to_1000000 LIMIT _valores) AS valores;")
             .arg(UFuncoesChave_Nome(NomeSequenciaChave(t.tabela))),
+        QStringLiteral("    END IF;"),
         QStringLiteral("    SET _primeira = _menor + MOD(MOD(_idServ - _menor, _qtdeServ) + _qtdeServ, _qtdeServ);"),
         QStringLiteral("    SET _linha = (SELECT MAX(%1) FROM %2);").arg(coluna, UFuncoesChave_Nome(t.tabela)),
         QStringLiteral("    IF _linha >= _primeira THEN"),

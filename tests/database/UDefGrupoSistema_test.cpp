@@ -110,7 +110,7 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
     EXPECT_EQ(QStringList({"getId", "getIdBloco", "getIdLote", "getIdPasso", "getId_acesso_operadores",
                            "getId_arquivos", "getId_logs", "getId_mensagens", "getId_processos_historico"}),
               Linhas("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY 1"));
-    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|7"}), Linhas("SELECT * FROM `%1`.configuracoes"));
+    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|8"}), Linhas("SELECT * FROM `%1`.configuracoes"));
     EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
 
     Migrar(*Sistema());
@@ -391,7 +391,7 @@ TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
 
     Migrar(*Sistema());
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT `%1`.getId('mensagens')"));
-    EXPECT_EQ(QStringLiteral("7"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+    EXPECT_EQ(QStringLiteral("8"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
 }
 
 TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)

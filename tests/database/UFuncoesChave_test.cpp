@@ -160,7 +160,7 @@ TEST_F(UFuncoesChaveTest, AnExistingDatabaseGetsSequencesPastItsKeysAndTheKeyTab
     EXPECT_EQ(QStringLiteral("logs_seq,mensagens_seq"),
               Texto("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES WHERE "
                     "TABLE_SCHEMA = '%1' AND TABLE_TYPE = 'SEQUENCE' AND TABLE_NAME IN ('logs_seq', 'mensagens_seq')"));
-    EXPECT_EQ(QStringLiteral("7"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+    EXPECT_EQ(QStringLiteral("8"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
     Migrar(*Sistema());
     EXPECT_EQ(QStringList(), executados);
 }
