@@ -18,7 +18,6 @@
 #include "devices/UControleCaixa.h"
 #include "shell/UVariaveisGlobais.h"
 
-#include "ImpressaoQt.h"
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,8 +26,9 @@
 #include <QTimer>
 #include <QVariant>
 #include <functional>
-#include <gtest/gtest.h>
 #include <utility>
+#include <gtest/gtest.h>
+#include "ImpressaoQt.h"
 
 namespace FinanceiroTeste {
 
@@ -52,8 +52,8 @@ protected:
         presenter = &ScriptedPresenter::Install();
         IdCaixaAtual = 1;
         IdOperadorLogado = QString::number(Operador);
-        for (const char *t :
-             {"comissoes", "livro_caixa", "diferenca", "contas", "entrada_operadores", "operador_caixa"}) {
+        for (const char *t : {"comissoes", "livro_caixa", "diferenca", "contas", "entrada_operadores",
+                              "operador_caixa"}) {
             Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         }
         Exec(QStringLiteral("DELETE FROM tipo_pg"));
@@ -152,10 +152,10 @@ protected:
                         const QString &tpOrigem = QStringLiteral("-"), qint64 idOrigem = 0)
     {
         QSqlQuery q(dm->ZConnection->Db());
-        q.prepare(
-            QStringLiteral("INSERT INTO contas (tpOrigem, idOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
-                           "historico, codContasCaixa, dtLancamento, dtVencimento, valor, codTipoPg, idCaixa) VALUES "
-                           "(?, ?, ?, ?, ?, 1, 1, ?, ?, NOW(), ?, ?, '01', 1)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO contas (tpOrigem, idOrigem, tipo, status, idPessoa, parcela, qtdeParcelas, "
+            "historico, codContasCaixa, dtLancamento, dtVencimento, valor, codTipoPg, idCaixa) VALUES "
+            "(?, ?, ?, ?, ?, 1, 1, ?, ?, NOW(), ?, ?, '01', 1)"));
         q.addBindValue(tpOrigem);
         q.addBindValue(idOrigem);
         q.addBindValue(tipo);

@@ -615,10 +615,7 @@ protected:
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return q.next() ? q.value(0).toString() : QString();
     }
-    static QString Estoques()
-    {
-        return Um("SELECT GROUP_CONCAT(ROUND(estoque) ORDER BY idProduto) FROM produtos_estoque");
-    }
+    static QString Estoques() { return Um("SELECT GROUP_CONCAT(ROUND(estoque) ORDER BY idProduto) FROM produtos_estoque"); }
     // Transactions of this schema waiting for a lock, as the engine's own status lists them
     // (information_schema.INNODB_TRX of this server leaves some waiting transactions out).
     static int Esperando()
@@ -629,8 +626,8 @@ protected:
             return 0;
         }
         const QString estado = q.value(2).toString();
-        const QRegularExpression espera(QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\.")
-                                            .arg(QRegularExpression::escape(FvbSim_Schema())));
+        const QRegularExpression espera(
+            QStringLiteral("TRX HAS BEEN WAITING[^\n]*\n[^\n]*`%1`\.").arg(QRegularExpression::escape(FvbSim_Schema())));
         int n = 0;
         for (auto it = espera.globalMatch(estado); it.hasNext(); it.next()) {
             ++n;
@@ -661,8 +658,7 @@ protected:
             QThread::msleep(50);
         }
         QSqlQuery status(Outra());
-        EXPECT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS")))
-            << status.lastError().text().toStdString();
+        EXPECT_TRUE(status.exec(QStringLiteral("SHOW ENGINE INNODB STATUS"))) << status.lastError().text().toStdString();
         if (status.next()) {
             r.texto = status.value(2).toString();
             const QRegularExpression espera(QStringLiteral(
@@ -961,15 +957,13 @@ TEST_F(FechamentoSimultaneoTest, AStoreThatMeetsADeadlockRunsAgainWhole)
         EXPECT_EQ(int(c.fim), r.fim);
         EXPECT_EQ(c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList(), r.mensagens);
         EXPECT_GE(r.conflitos, 1);
-        EXPECT_EQ(QString::number(finalizadas.toInt() + c.vendas),
-                  Um("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
+        EXPECT_EQ(QString::number(finalizadas.toInt() + c.vendas), Um("SELECT COUNT(*) FROM vendas WHERE status = 'F'"));
         EXPECT_EQ(QString::number(contas.toInt() + c.vendas), Um("SELECT COUNT(*) FROM contas"));
         if (c.vendas == 0) {
             EXPECT_EQ(estoques, Estoques());
             EXPECT_EQ(0, r.idVenda); // the sale is new again
         } else {
-            EXPECT_EQ(QStringLiteral("F"),
-                      Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.idVenda)));
+            EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(r.idVenda)));
             EXPECT_EQ(QStringLiteral("0"), Um("SELECT falhas FROM teste_falhas"));
         }
         TestDb::ExecOn(Outra(), QStringLiteral("UPDATE teste_falhas SET erro = 0, falhas = 0"));
@@ -1000,8 +994,7 @@ TEST_F(FechamentoSimultaneoTest, AFailedStoreThenASecondCloseTouchNoOtherSale)
     EXPECT_EQ(QStringList(), segunda.mensagens);
     EXPECT_NE(tomada, segunda.idVenda);
     EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(tomada)));
-    EXPECT_EQ(QStringLiteral("F"),
-              Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(segunda.idVenda)));
+    EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(segunda.idVenda)));
 }
 
 // A workstation that stops between the sale's commit and the card's confirmation: at its next
@@ -1048,14 +1041,12 @@ TEST_F(FechamentoSimultaneoTest, ACardOfACommittedSaleIsConfirmedAfterARestart)
         const FvbSim_Fim fim = Ler(f);
         EXPECT_EQ(c.gravada, fim.idVenda > 0) << f.saida.toStdString();
         if (c.gravada) {
-            EXPECT_EQ(QStringLiteral("F"),
-                      Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(fim.idVenda)));
-            EXPECT_EQ(
-                QStringLiteral("1"),
-                Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND "
-                                  "c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1 AND c.NumeroControle = '%2'")
-                       .arg(fim.idVenda)
-                       .arg(controle)));
+            EXPECT_EQ(QStringLiteral("F"), Um(QStringLiteral("SELECT status FROM vendas WHERE idVenda = %1").arg(fim.idVenda)));
+            EXPECT_EQ(QStringLiteral("1"),
+                      Um(QStringLiteral("SELECT COUNT(*) FROM contas c JOIN movimentacao m ON c.tpOrigem = 'MOV' AND "
+                                        "c.idOrigem = m.idMovimentacao WHERE m.idVenda = %1 AND c.NumeroControle = '%2'")
+                             .arg(fim.idVenda)
+                             .arg(controle)));
         }
         // What the client was told of the card before the stop, and the document it went under.
         QString documento;
