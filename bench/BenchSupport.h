@@ -6,6 +6,7 @@
 #include "BenchRatio.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "database/UDM1.h"
 #include "database/UDefZUVO.h"
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace BenchSupport {
@@ -69,30 +71,43 @@ inline bool Exec(TConexao &c, const QString &sql)
     return Exec(c.Db(), sql);
 }
 
-// The keys of a few tables taken in one call of the key function, as a job that writes rows into
-// them takes them: `pedidos` gives each table and how many of its keys; the answer each table's
-// keys in order. Throws Exception with the server's message.
+// The keys of a counter sale of `itens` items in one exchange, as "step,sale,sale items,movement,
+// movement items,receivable,cash-book row" (each the first of its table's): each table's own key
+// function with the server's settings read once.
+inline std::string SqlChavesVenda(int itens)
+{
+    const std::string n = std::to_string(itens);
+    return "SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
+           "getId_itens_vendas(" +
+           n + ", s.servidor, s.servidores), getId_movimentacao(1, s.servidor, s.servidores), getId_itens(" + n +
+           ", s.servidor, s.servidores), getId_contas(1, s.servidor, s.servidores), getId_livro_caixa(1, s.servidor, "
+           "s.servidores))" +
+           DeServidorChaves().toStdString();
+}
+
+// The keys of a few tables taken in one exchange, as a job that writes rows into them takes them:
+// each table's own key function, which opens its sequence and table alone (the program's way);
+// `pedidos` gives each table and how many of its keys; the answer each table's keys in order.
+// Throws Exception with the server's message.
 inline std::map<QString, QList<qint64>> ChavesLote(QSqlQuery &q, const QList<std::pair<QString, int>> &pedidos)
 {
-    QStringList partes;
+    QStringList colunas{QStringLiteral("getIdPasso(s.servidores)")};
     for (const auto &[tabela, quantos] : pedidos) {
-        partes << tabela + QLatin1Char(':') + QString::number(quantos);
+        colunas << QStringLiteral("`getId_%1`(%2, s.servidor, s.servidores)").arg(tabela).arg(quantos);
     }
-    q.bindValue(0, partes.join(QLatin1Char(',')));
-    if (!q.exec() || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + DeServidorChaves()) || !q.next()) {
         throw Exception(q.lastError().text());
     }
-    // "passo,chave,...": each table's first key, the others following it by the step.
-    const QStringList r = q.value(0).toString().split(QLatin1Char(','));
-    if (r.size() != pedidos.size() + 1 || r.first().toLongLong() < 1) {
-        throw Exception(QStringLiteral("getIdLote: ") + q.value(0).toString());
+    // The step and each table's first key, the others following it by the step.
+    const qint64 passo = q.value(0).toLongLong();
+    if (passo < 1) {
+        throw Exception(QStringLiteral("getIdPasso: ") + q.value(0).toString());
     }
-    const qint64 passo = r.first().toLongLong();
     std::map<QString, QList<qint64>> chaves;
     for (qsizetype i = 0; i < pedidos.size(); ++i) {
         QList<qint64> &lista = chaves[pedidos[i].first];
         for (int k = 0; k < pedidos[i].second; ++k) {
-            lista << r.at(i + 1).toLongLong() + k * passo;
+            lista << q.value(int(i) + 1).toLongLong() + k * passo;
         }
     }
     return chaves;

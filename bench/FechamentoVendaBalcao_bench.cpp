@@ -2,8 +2,8 @@
 // the total in cash, the receipt question answered No, so nothing prints), against the same rows
 // (the finished sale, its items, the stock movement with its items, the receivable and the
 // cash-book row, the stock changed last) written by one hand-written transaction on the same
-// connection with the least work: the keys in one call, each table's rows in one insert. The items' operation code moves stock: both sides are checked to take the fifty
-// units out. Prints the ratio and the time per sale.
+// connection with the least work: the keys in one call, each table's rows in one insert. The items' operation code
+// moves stock: both sides are checked to take the fifty units out. Prints the ratio and the time per sale.
 #include "core/Exception.h"
 #include "core/UCatalogoConfig.h"
 #include "core/UConexao.h"
@@ -274,7 +274,6 @@ void BM_Direto(benchmark::State &state)
         produtos << QString::number(FvbProduto(k));
     }
     const bool preparado =
-        id.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
         venda.prepare(QStringLiteral(
             "INSERT INTO vendas (idVenda, tipo, razaoSocial, cpfCnpj, status, dtVenda, hrVenda, comissao, custoVenda, "
             "subtotal, pDesconto, pAcrescimo, vDesconto, vAcrescimo, tipoFrete, frete, vEntrada, pJuros, vJuros, "
@@ -331,13 +330,13 @@ void BM_Direto(benchmark::State &state)
         // The connection runs without auto-commit: everything below is one transaction.
         qint64 idMov = 0;
         try {
-            const std::map<QString, QList<qint64>> chaves = BenchSupport::ChavesLote(
-                id, {{QStringLiteral("vendas"), 1},
-                     {QStringLiteral("itens_vendas"), FvbItens},
-                     {QStringLiteral("movimentacao"), 1},
-                     {QStringLiteral("itens"), FvbItens},
-                     {QStringLiteral("contas"), 1},
-                     {QStringLiteral("livro_caixa"), 1}});
+            const std::map<QString, QList<qint64>> chaves =
+                BenchSupport::ChavesLote(id, {{QStringLiteral("vendas"), 1},
+                                              {QStringLiteral("itens_vendas"), FvbItens},
+                                              {QStringLiteral("movimentacao"), 1},
+                                              {QStringLiteral("itens"), FvbItens},
+                                              {QStringLiteral("contas"), 1},
+                                              {QStringLiteral("livro_caixa"), 1}});
             const qint64 idVenda = chaves.at(QStringLiteral("vendas")).first();
             idMov = chaves.at(QStringLiteral("movimentacao")).first();
             const qint64 idConta = chaves.at(QStringLiteral("contas")).first();

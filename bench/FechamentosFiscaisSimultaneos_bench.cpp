@@ -5,12 +5,12 @@
 // W = 1, 5 and 10; and, in the same run and interleaved with it, the same sales written by bare
 // counterparts on the MariaDB client library in the program's own shape with the least work: the
 // same rows, the items in one statement per table, the number taken last. Two bare shapes run: the
-// keys in one call of the key function (as the program takes them) and the keys from the tables'
-// auto-increment; the faster at W = 1 is the floor.
+// keys in one exchange of the tables' key functions (as the program takes them) and the keys a row
+// inserted without one gets from its table's key trigger; the faster at W = 1 is the floor.
 //
 // Prints, per W and side, the closes per second, the median and 90th-percentile close time and the
 // lock waits, then the scaling W=10 / W=1 of the program (target >= 3.5x) and its W = 1 time
-// against the floor (target <= 2x). Every round checks every series: each number used once, from 1
+// against the floor (target <= 1.6x). Every round checks every series: each number used once, from 1
 // up to the series' last number without a gap, each finished sale with one numbered note and a key
 // of 44 digits of its own. Fails when a message was shown, a sale was not finished, a number is
 // missing or used twice, or a target is not met.
@@ -147,7 +147,7 @@ int Caixa(const QString &database, int caixa, quint32 semente)
 
 struct FfCru : Cru
 {
-    bool lote = true; // keys from the key function (else from auto-increment)
+    bool lote = true; // keys from the key functions (else from the tables' key triggers)
     int idAidf = 0;
 };
 
@@ -173,9 +173,7 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
     qint64 idVenda = 0, idItemVenda = 0, idMov = 0, idItem = 0, idConta = 0, idLivro = 0;
     if (c.lote) {
         std::string chaves;
-        if (!c.valor("SELECT getIdLote('vendas:1,itens_vendas:" + std::to_string(n) +
-                         ",movimentacao:1,itens:" + std::to_string(n) + ",contas:1,livro_caixa:1')",
-                     chaves, erro)) {
+        if (!c.valor(BenchSupport::SqlChavesVenda(n), chaves, erro)) {
             return erro;
         }
         const QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));
@@ -503,7 +501,7 @@ int main(int argc, char **argv)
     // Per W, the rounds of each side interleaved, on the same server and database; the fastest
     // round of each side counts.
     const QString lados[] = {QString(), QStringLiteral("lote"), QStringLiteral("auto")};
-    const char *const nomes[] = {"program          ", "bare, key batch  ", "bare, auto-incr. "};
+    const char *const nomes[] = {"program          ", "bare, key batch  ", "bare, key trigger"};
     const QString especies[] = {QStringLiteral("NFCE"), QString::fromLatin1(FfEspecieCru[0]),
                                 QString::fromLatin1(FfEspecieCru[1])};
     qint64 vendas[3] = {0, 0, 0};
@@ -563,23 +561,23 @@ int main(int argc, char **argv)
         const double razao = msPrograma / msCru;
         const double razaoVazao =
             std::max(melhor[1].front().porSegundo(), melhor[2].front().porSegundo()) / melhor[0].front().porSegundo();
-        std::printf("program W=10 / W=1 closes per second: %.2fx (bare: key batch %.2fx, auto-increment %.2fx); "
+        std::printf("program W=10 / W=1 closes per second: %.2fx (bare: key batch %.2fx, key trigger %.2fx); "
                     "target >= 3.5x\n",
                     escala, escalaLote, escalaAuto);
         std::printf("program W=1 close %.2f ms against the faster bare shape's %.2f ms (medians): %.2fx; target <= "
-                    "2x (by closes per second, the sale's entry between closes included: %.2fx)\n",
+                    "1.6x (by closes per second, the sale's entry between closes included: %.2fx)\n",
                     msPrograma, msCru, razao, razaoVazao);
         if (!LinhaTabela("NFC-e closes W=10 / W=1 closes per second", escala, ">= 3.5x, numbers exact",
                          escala >= 3.5)) {
             rc = 1;
         }
-        if (!LinhaTabela("NFC-e close W=1 / fastest bare shape", razao, "<= 2x", razao <= 2.0, msPrograma)) {
+        if (!LinhaTabela("NFC-e close W=1 / fastest bare shape", razao, "<= 1.6x", razao <= 1.6, msPrograma)) {
             rc = 1;
         }
         LinhaTabela("bare NFC-e closes (key batch): W=10 / W=1", escalaLote);
     } else {
         LinhaTabela("NFC-e closes W=10 / W=1 closes per second", 0, ">= 3.5x, numbers exact");
-        LinhaTabela("NFC-e close W=1 / fastest bare shape", 0, "<= 2x");
+        LinhaTabela("NFC-e close W=1 / fastest bare shape", 0, "<= 1.6x");
     }
     if (rc != 0) {
         std::printf("below the targets\n");

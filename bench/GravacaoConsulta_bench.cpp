@@ -210,27 +210,27 @@ public:
         for (int i = 0; i < GravacaoConsulta_Aplicacoes; ++i) {
             linhas << QStringLiteral("(?, ?, ?, DEFAULT, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         }
-        m_ok = chaves.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
-               venda.prepare(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, tipo, idVendedor, status, "
-                                            "dtVenda, hrVenda, subtotal, vTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
-               sinal.prepare(QStringLiteral("INSERT INTO sinais_vitais (idSinalVital, idPet, dataHora, peso, temp, "
-                                            "pressaoSis, pressaoDia, fc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) &&
-               consulta.prepare(QStringLiteral(
-                   "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, idVendedor, idPet, "
-                   "idSinalVital, dataHora, status, queixa, dieta, anamnese, exameFisico, diagnostico, vTotal) VALUES "
-                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
-               agenda.prepare(
-                   QStringLiteral("INSERT INTO agenda_serv (idAgenda, idVendaItem, dataHora) VALUES (?, ?, ?)")) &&
-               amostra.prepare(
-                   QStringLiteral("INSERT INTO amostras (idAmostra, idVendaItem, dtColeta) VALUES (?, ?, ?)")) &&
-               receitas.prepare(QStringLiteral("INSERT INTO receituario_pet (idReceituarioPet, idVendaItem, "
-                                               "idPrescritor, idProduto, modoAdministracao, intervaloHoras, dosagem, "
-                                               "duracaoDias, dhInicio) VALUES ") +
-                                BenchSupport::Marcas(GravacaoConsulta_Receitas, 9)) &&
-               itens.prepare(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idAmostra, "
-                                            "idReceituarioPet, idProduto, nome, idVendedor, idPet, dataHora, status, "
-                                            "dosagem, vTotal) VALUES ") +
-                             linhas.join(QLatin1Char(',')));
+        m_ok =
+            venda.prepare(QStringLiteral("INSERT INTO vendas (idVenda, idCliente, tipo, idVendedor, status, "
+                                         "dtVenda, hrVenda, subtotal, vTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
+            sinal.prepare(QStringLiteral("INSERT INTO sinais_vitais (idSinalVital, idPet, dataHora, peso, temp, "
+                                         "pressaoSis, pressaoDia, fc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) &&
+            consulta.prepare(QStringLiteral(
+                "INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idProduto, nome, idVendedor, idPet, "
+                "idSinalVital, dataHora, status, queixa, dieta, anamnese, exameFisico, diagnostico, vTotal) VALUES "
+                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
+            agenda.prepare(
+                QStringLiteral("INSERT INTO agenda_serv (idAgenda, idVendaItem, dataHora) VALUES (?, ?, ?)")) &&
+            amostra.prepare(
+                QStringLiteral("INSERT INTO amostras (idAmostra, idVendaItem, dtColeta) VALUES (?, ?, ?)")) &&
+            receitas.prepare(QStringLiteral("INSERT INTO receituario_pet (idReceituarioPet, idVendaItem, "
+                                            "idPrescritor, idProduto, modoAdministracao, intervaloHoras, dosagem, "
+                                            "duracaoDias, dhInicio) VALUES ") +
+                             BenchSupport::Marcas(GravacaoConsulta_Receitas, 9)) &&
+            itens.prepare(QStringLiteral("INSERT INTO itens_vendas (idVendaItem, idVenda, idItem, idAmostra, "
+                                         "idReceituarioPet, idProduto, nome, idVendedor, idPet, dataHora, status, "
+                                         "dosagem, vTotal) VALUES ") +
+                          linhas.join(QLatin1Char(',')));
     }
     bool Preparado() const { return m_ok; }
 
@@ -245,26 +245,26 @@ void GravacaoConsulta_SalvarBruto(GravacaoConsulta_Bruto &b)
     using BenchSupport::Executar;
     TUnidadeTrabalho unidade(*g_conexao);
     const QDate data = GravacaoConsulta_Quando.date();
-    const std::map<QString, QList<qint64>> chaves =
-        BenchSupport::ChavesLote(b.chaves, {{QStringLiteral("vendas"), 1},
-                                            {QStringLiteral("sinais_vitais"), 1},
-                                            {QStringLiteral("itens_vendas"),
-                                             1 + GravacaoConsulta_Exames + GravacaoConsulta_Aplicacoes},
-                                            {QStringLiteral("agenda_serv"), 1},
-                                            {QStringLiteral("amostras"), 1},
-                                            {QStringLiteral("receituario_pet"), GravacaoConsulta_Receitas}});
+    const std::map<QString, QList<qint64>> chaves = BenchSupport::ChavesLote(
+        b.chaves, {{QStringLiteral("vendas"), 1},
+                   {QStringLiteral("sinais_vitais"), 1},
+                   {QStringLiteral("itens_vendas"), 1 + GravacaoConsulta_Exames + GravacaoConsulta_Aplicacoes},
+                   {QStringLiteral("agenda_serv"), 1},
+                   {QStringLiteral("amostras"), 1},
+                   {QStringLiteral("receituario_pet"), GravacaoConsulta_Receitas}});
     const qint64 venda = chaves.at(QStringLiteral("vendas")).first();
     const qint64 sinal = chaves.at(QStringLiteral("sinais_vitais")).first();
     const QList<qint64> &itens = chaves.at(QStringLiteral("itens_vendas"));
     const qint64 amostra = chaves.at(QStringLiteral("amostras")).first();
     const QList<qint64> &receitas = chaves.at(QStringLiteral("receituario_pet"));
     const qint64 consulta = itens.first();
-    Executar(b.venda,
-             {venda, 10, QStringLiteral("PET"), 20, QStringLiteral("A"), data, GravacaoConsulta_Quando.time(), 695, 695});
+    Executar(b.venda, {venda, 10, QStringLiteral("PET"), 20, QStringLiteral("A"), data, GravacaoConsulta_Quando.time(),
+                       695, 695});
     Executar(b.sinal, {sinal, 30, GravacaoConsulta_Quando, 0, 0, 0, 0, 0});
     int item = 0;
-    Executar(b.consulta, {consulta, venda, ++item, 1, QStringLiteral("CONSULTA"), 20, 30, sinal, GravacaoConsulta_Quando,
-                          1, QStringLiteral("TOSSE"), QString(), QString(), QString(), QString(), 120});
+    Executar(b.consulta,
+             {consulta, venda, ++item, 1, QStringLiteral("CONSULTA"), 20, 30, sinal, GravacaoConsulta_Quando, 1,
+              QStringLiteral("TOSSE"), QString(), QString(), QString(), QString(), 120});
     Executar(b.agenda, {chaves.at(QStringLiteral("agenda_serv")).first(), consulta, GravacaoConsulta_Quando});
     Executar(b.amostra, {amostra, consulta, data});
     QVariantList valores;

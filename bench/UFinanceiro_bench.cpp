@@ -124,18 +124,18 @@ void BM_InsertsAMao(benchmark::State &state)
     QSqlQuery conta(db);
     QSqlQuery comissao(db);
     const bool preparado =
-        id.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
-        conta.prepare(QStringLiteral(
-                          "INSERT INTO contas (idConta, tpOrigem, tipo, status, caixaLancamento, idCaixa, idOrigem, "
-                          "idPessoa, parcela, qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, "
-                          "dtPrevisao, valTaxa, valor, codTipoPg, dtUltimaAlteracao, valDesconto, valMulta, valJuros, "
-                          "valBaixa) VALUES ") +
-                      QStringList(2 * BenchParcelas, QStringLiteral("(?, ?, 'C', 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                                                    "?, ?, ?, ?, 0, 0, 0, 0)"))
-                          .join(QLatin1Char(','))) &&
-        comissao.prepare(QStringLiteral("INSERT INTO comissoes (idComissao, idConta, idVendedor, dtBase, historico, "
-                                        "vValor, tipo, status) VALUES ") +
-                         QStringList(BenchParcelas, QStringLiteral("(?, ?, ?, ?, ?, ?, 'C', 'A')")).join(QLatin1Char(',')));
+        conta.prepare(
+            QStringLiteral("INSERT INTO contas (idConta, tpOrigem, tipo, status, caixaLancamento, idCaixa, idOrigem, "
+                           "idPessoa, parcela, qtdeParcelas, historico, codContasCaixa, dtLancamento, dtVencimento, "
+                           "dtPrevisao, valTaxa, valor, codTipoPg, dtUltimaAlteracao, valDesconto, valMulta, valJuros, "
+                           "valBaixa) VALUES ") +
+            QStringList(2 * BenchParcelas, QStringLiteral("(?, ?, 'C', 'A', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                          "?, ?, ?, ?, 0, 0, 0, 0)"))
+                .join(QLatin1Char(','))) &&
+        comissao.prepare(
+            QStringLiteral("INSERT INTO comissoes (idComissao, idConta, idVendedor, dtBase, historico, "
+                           "vValor, tipo, status) VALUES ") +
+            QStringList(BenchParcelas, QStringLiteral("(?, ?, ?, ?, ?, ?, 'C', 'A')")).join(QLatin1Char(',')));
     if (!preparado) {
         state.SkipWithError("prepare failed");
         return;

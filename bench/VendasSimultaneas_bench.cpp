@@ -87,10 +87,10 @@ int Caixa(const QString &database, int caixa, quint32 semente)
 struct VsCru : Cru
 {
     int conflitos = 0;      // deadlocks and lock-wait time-outs met (the transaction ran again)
-    qint64 tempoChaves = 0; // microseconds of the last call of the key function
+    qint64 tempoChaves = 0; // microseconds of the last exchange of the key functions
 };
 
-// One sale as the close writes it: the keys by the key function in one call, the finished sale
+// One sale as the close writes it: the keys by the key functions in one exchange, the finished sale
 // and its items, the movement (being assembled) and its items, the receivable paid in cash and its
 // cash-book row; then the movement put in effect, whose trigger takes the stock rows of its
 // products (none with a composition) one by one in product order, and the commit. 0 when committed, else the server's
@@ -102,9 +102,7 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
     std::string chaves;
     QElapsedTimer chave;
     chave.start();
-    if (!c.valor("SELECT getIdLote('vendas:1,itens_vendas:" + std::to_string(n) +
-                     ",movimentacao:1,itens:" + std::to_string(n) + ",contas:1,livro_caixa:1')",
-                 chaves, erro)) {
+    if (!c.valor(BenchSupport::SqlChavesVenda(n), chaves, erro)) {
         return erro;
     }
     c.tempoChaves = chave.nsecsElapsed() / 1000;
@@ -171,7 +169,7 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
     static const bool dump = !qEnvironmentVariableIsEmpty("KELMORA_BENCH_DUMP");
     QElapsedTimer relogio;
     relogio.start();
-    std::string tempos = "bare: getIdLote " + std::to_string(c.tempoChaves) + " us";
+    std::string tempos = "bare: keys " + std::to_string(c.tempoChaves) + " us";
     for (const std::string &sql : comandos) {
         if (!c.exec(sql, erro)) {
             mysql_rollback(c.db);

@@ -162,7 +162,6 @@ void BM_InsertsAMao(benchmark::State &state)
     QSqlDatabase db = g_dm->ZConnection->Db();
     QSqlQuery id(db), venda(db), itemVenda(db), mov(db), itemMov(db), conta(db), livro(db), comissao(db), pontos(db);
     const bool preparado =
-        id.prepare(QStringLiteral("SELECT getIdLote(?)")) &&
         venda.prepare(QStringLiteral(
             "INSERT INTO vendas (idVenda, idCliente, idVendedor, dtVenda, hrVenda, status, subtotal, vTotal, "
             "comissao, vEntrada, tipo, razaoSocial, tipoFrete) VALUES (?, ?, ?, ?, ?, 'F', ?, ?, ?, ?, 'NOR', ?, "
@@ -205,19 +204,19 @@ void BM_InsertsAMao(benchmark::State &state)
             const QDate hoje = QDate::currentDate();
             const QTime agora = QTime::currentTime();
             const QDateTime momento = QDateTime::currentDateTime();
-            const std::map<QString, QList<qint64>> chaves = BenchSupport::ChavesLote(
-                id, {{QStringLiteral("vendas"), 1},
-                     {QStringLiteral("itens_vendas"), BenchItens},
-                     {QStringLiteral("movimentacao"), 1},
-                     {QStringLiteral("itens"), BenchItens},
-                     {QStringLiteral("contas"), 1},
-                     {QStringLiteral("comissoes"), 1}});
+            const std::map<QString, QList<qint64>> chaves =
+                BenchSupport::ChavesLote(id, {{QStringLiteral("vendas"), 1},
+                                              {QStringLiteral("itens_vendas"), BenchItens},
+                                              {QStringLiteral("movimentacao"), 1},
+                                              {QStringLiteral("itens"), BenchItens},
+                                              {QStringLiteral("contas"), 1},
+                                              {QStringLiteral("comissoes"), 1}});
             const qint64 idVenda = chaves.at(QStringLiteral("vendas")).first();
             const qint64 idMov = chaves.at(QStringLiteral("movimentacao")).first();
             const qint64 idConta = chaves.at(QStringLiteral("contas")).first();
             const QString historico = QStringLiteral("Venda %1").arg(idVenda);
-            Executar(venda, {idVenda, BenchCliente, BenchVendedor, hoje, agora, total, total,
-                             QStringLiteral("25.00"), total, QStringLiteral("CLIENTE")});
+            Executar(venda, {idVenda, BenchCliente, BenchVendedor, hoje, agora, total, total, QStringLiteral("25.00"),
+                             total, QStringLiteral("CLIENTE")});
             QVariantList itens, itensMov;
             for (int p = 1; p <= BenchItens; ++p) {
                 itens << chaves.at(QStringLiteral("itens_vendas")).at(p - 1) << idVenda << p << p
@@ -230,10 +229,9 @@ void BM_InsertsAMao(benchmark::State &state)
             Executar(itemMov, itensMov);
             Executar(conta, {idConta, idMov, BenchCliente, historico, momento, hoje, momento, total, total, momento});
             Executar(livro, {momento, momento, total, historico, QString::number(idConta)});
-            Executar(comissao, {chaves.at(QStringLiteral("comissoes")).first(), idConta, BenchVendedor, hoje,
-                                historico, QStringLiteral("25.00")});
-            Executar(pontos,
-                     {BenchCliente, QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), 500, idVenda});
+            Executar(comissao, {chaves.at(QStringLiteral("comissoes")).first(), idConta, BenchVendedor, hoje, historico,
+                                QStringLiteral("25.00")});
+            Executar(pontos, {BenchCliente, QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), 500, idVenda});
             g_dm->ZConnection->Commit();
         } catch (const Exception &e) {
             g_dm->ZConnection->Rollback();

@@ -205,7 +205,7 @@ qint64 GetNextId(TDataSet &dataSet)
     q.setForwardOnly(true);
     // One round trip per key: the table's name as a quoted literal instead of a statement
     // prepared for every new row.
-    if (!q.exec(QStringLiteral("SELECT getId(%1) AS id").arg(FieldValues::SqlLiteral(tabela)))) {
+    if (!q.exec(QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*dataSet.Connection(), tabela)))) {
         throw Exception(SQLErrorText(q.lastError()));
     }
     if (!q.next() || q.value(0).isNull()) {
@@ -253,14 +253,6 @@ QString GetUUID(TConexao &)
     // Made here, in the server's text form (36 characters, lower case): asking the server costs
     // every sale one more exchange.
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QString ChaveLinhaSQL(const QString &tabela, qsizetype linha, qsizetype linhas)
-{
-    if (linhas <= 1) {
-        return QStringLiteral("getId(%1)").arg(FieldValues::SqlLiteral(tabela));
-    }
-    return QStringLiteral("getIdBloco(%1, %2)").arg(FieldValues::SqlLiteral(tabela)).arg(linha == 0 ? linhas : 0);
 }
 
 QStringList CodeListFromQuery(TConexao &conexao, const QString &sql, const QString &textField, const QString &firstItem,

@@ -35,10 +35,6 @@ QString GetAutoIncField(const TDataSet &dataSet);
 qint64 GetNextId(TDataSet &dataSet);
 QString GetTableFromSQL(const TDataSet &dataSet);
 QString GetUUID(TConexao &conexao);
-// The key expression of row `linha` (from 0) of a multi-row insert of `linhas` rows into `tabela`
-// (a literal name): the first row takes the keys of every row from the key table at once, each
-// later row the next of them, in the order the server inserts the rows.
-QString ChaveLinhaSQL(const QString &tabela, qsizetype linha, qsizetype linhas);
 QStringList CodeListFromQuery(TConexao &conexao, const QString &sql, const QString &textField,
                               const QString &firstItem = QString(), const QString &codeField = QString());
 

@@ -5,7 +5,11 @@
 #include "core/UDataSet.h"
 #include "core/uCustomField.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +24,57 @@ TReservaChaves *&UReservaChaves_Atual()
     return atual;
 }
 
+// The database a connection works on, as the catalogue's cache knows it.
+QString UReservaChaves_Banco(const TConexao &conexao)
+{
+    const QSqlDatabase db = conexao.Db();
+    return db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('/') + conexao.Socket +
+           QLatin1Char('/') + (conexao.Database.isEmpty() ? db.databaseName() : conexao.Database);
+}
+
+QMutex &UReservaChaves_Guarda()
+{
+    static QMutex guarda;
+    return guarda;
+}
+
+QHash<QString, QSet<QString>> &UReservaChaves_Funcoes()
+{
+    static QHash<QString, QSet<QString>> funcoes;
+    return funcoes;
+}
+
+// The tables that have a key function of their own in the connection's database, read from the
+// catalogue at the first need and kept; an unreadable catalogue counts as none (getId then).
+QSet<QString> UReservaChaves_TabelasComFuncao(TConexao &conexao)
+{
+    const QString banco = UReservaChaves_Banco(conexao);
+    {
+        QMutexLocker trava(&UReservaChaves_Guarda());
+        const auto it = UReservaChaves_Funcoes().constFind(banco);
+        if (it != UReservaChaves_Funcoes().constEnd()) {
+            return *it;
+        }
+    }
+    QSet<QString> tabelas;
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
+                               "DATABASE() AND ROUTINE_TYPE = 'FUNCTION' AND ROUTINE_NAME LIKE 'getId\\_%'"))) {
+        return tabelas;
+    }
+    const QString prefixo = FuncaoChave(QString());
+    while (q.next()) {
+        const QString nome = q.value(0).toString();
+        if (nome.startsWith(prefixo)) {
+            tabelas.insert(nome.mid(prefixo.size()));
+        }
+    }
+    QMutexLocker trava(&UReservaChaves_Guarda());
+    UReservaChaves_Funcoes().insert(banco, tabelas);
+    return tabelas;
+}
+
 QList<TReservaChaves::TPedido> UReservaChaves_UmaDeCada(const QStringList &tabelas)
 {
     QList<TReservaChaves::TPedido> pedidos;
@@ -30,6 +85,40 @@ QList<TReservaChaves::TPedido> UReservaChaves_UmaDeCada(const QStringList &tabel
 }
 
 } // namespace
+
+QString FuncaoChave(const QString &tabela)
+{
+    return QStringLiteral("getId_") + tabela;
+}
+
+QString DeServidorChaves()
+{
+    return QStringLiteral(" FROM (SELECT MAX(IF(chave = 'IDSERV', valor, NULL)) AS servidor, MAX(IF(chave = "
+                          "'QTDESERV', valor, NULL)) AS servidores FROM configuracoes WHERE grupo = 'MYSQL' AND chave "
+                          "IN ('IDSERV', 'QTDESERV')) AS s");
+}
+
+QString ExpressaoChave(TConexao &conexao, const QString &tabela, int quantos)
+{
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!nome.match(tabela).hasMatch()) {
+        throw Exception(QStringLiteral("TReservaChaves: \"%1\" não é o nome de uma tabela.").arg(tabela));
+    }
+    if (UReservaChaves_TabelasComFuncao(conexao).contains(tabela)) {
+        return QStringLiteral("`%1`(%2, NULL, NULL)").arg(FuncaoChave(tabela)).arg(std::max(quantos, 1));
+    }
+    if (quantos <= 1) {
+        return QStringLiteral("getId(%1)").arg(FieldValues::SqlLiteral(tabela));
+    }
+    return QStringLiteral("CAST(SUBSTRING_INDEX(getIdLote(%1), ',', -1) AS SIGNED)")
+        .arg(FieldValues::SqlLiteral(tabela + QLatin1Char(':') + QString::number(quantos)));
+}
+
+void EsquecerFuncoesChave(const TConexao &conexao)
+{
+    QMutexLocker trava(&UReservaChaves_Guarda());
+    UReservaChaves_Funcoes().remove(UReservaChaves_Banco(conexao));
+}
 
 TReservaChaves::TReservaChaves(TConexao &conexao, const QList<TPedido> &pedidos)
     : TReservaChaves(conexao, pedidos, false)
@@ -69,8 +158,6 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
     if (nomes.isEmpty()) {
         return;
     }
-    QSqlQuery q(conexao.Db());
-    q.setForwardOnly(true);
     // Every column of every row, each quoted (NULL apart from 'NULL'): the row count and the sum of
     // each row's hash, so no length limit of the server's GROUP_CONCAT (1024 bytes on MySQL) can
     // hide a change in a later row.
@@ -78,30 +165,72 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
         ", (SELECT CONCAT(COUNT(*), ':', COALESCE(SUM(CAST(CONV(LEFT(SHA2(CONCAT_WS(',', QUOTE(idTipoPg), "
         "QUOTE(codTipoPg), QUOTE(descricao), QUOTE(idPessoa), QUOTE(parcelado), QUOTE(taxa), QUOTE(tPag)), 256), "
         "15), 16, 10) AS UNSIGNED)), 0)) FROM tipo_pg)");
-    if (!q.exec(QStringLiteral("SELECT getIdLote(%1)").arg(FieldValues::SqlLiteral(partes.join(QLatin1Char(',')))) +
-                (marcarTiposPg ? marca : QString())) ||
-        !q.next()) {
-        throw Exception(SQLErrorText(q.lastError()));
-    }
-    if (marcarTiposPg) {
-        m_marcaTiposPg = q.value(1).toByteArray();
-    }
-    // "passo,chave,...": each table's first key, the others following it by the step.
-    const QStringList r = q.value(0).toString().split(QLatin1Char(','));
-    bool ok = r.size() == nomes.size() + 1;
-    const qint64 passo = ok ? r.first().toLongLong(&ok) : 0;
-    if (!ok || passo < 1) {
-        throw Exception(QStringLiteral("TReservaChaves: \rA função de chaves não devolveu as chaves pedidas."));
-    }
-    for (qsizetype i = 0; i < nomes.size(); ++i) {
-        const qint64 primeira = r.at(i + 1).toLongLong(&ok);
-        if (!ok || primeira <= 0) {
-            continue;
+    // The step (the number of servers) and each table's first key, in one exchange: each table's
+    // own key function, which opens its sequence and table alone, with the server's settings read
+    // once. A database of the key functions of before (no table has one of its own) is asked by
+    // getIdLote.
+    QString sql;
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        const QSet<QString> comFuncao = UReservaChaves_TabelasComFuncao(conexao);
+        bool algumaPropria = false;
+        for (const QString &t : std::as_const(nomes)) {
+            algumaPropria = algumaPropria || comFuncao.contains(t);
         }
-        QList<qint64> &chaves = m_chaves[nomes.at(i)];
-        for (int k = 0; k < quantos.at(i); ++k) {
-            chaves << primeira + k * passo;
+        if (algumaPropria) {
+            // The server's settings read once for all the tables.
+            QStringList colunas{QStringLiteral("getIdPasso(s.servidores)")};
+            for (qsizetype i = 0; i < nomes.size(); ++i) {
+                colunas << (comFuncao.contains(nomes.at(i)) ? QStringLiteral("`%1`(%2, s.servidor, s.servidores)")
+                                                                  .arg(FuncaoChave(nomes.at(i)))
+                                                                  .arg(quantos.at(i))
+                                                            : ExpressaoChave(conexao, nomes.at(i), quantos.at(i)));
+            }
+            sql = QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", "));
+        } else {
+            sql = QStringLiteral("SELECT getIdLote(%1)").arg(FieldValues::SqlLiteral(partes.join(QLatin1Char(','))));
         }
+        QSqlQuery q(conexao.Db());
+        q.setForwardOnly(true);
+        const QString servidor = algumaPropria ? DeServidorChaves() : QString();
+        if (!q.exec(sql + (marcarTiposPg ? marca : QString()) + servidor) || !q.next()) {
+            // A function the catalogue named and the database no longer has (made again under its
+            // name): the catalogue is read again, once.
+            if (tentativa == 0 && q.lastError().nativeErrorCode() == QLatin1String("1305")) {
+                EsquecerFuncoesChave(conexao);
+                continue;
+            }
+            throw Exception(SQLErrorText(q.lastError()));
+        }
+        QStringList r;
+        int colunaMarca = 1;
+        if (algumaPropria) {
+            for (qsizetype i = 0; i <= nomes.size(); ++i) {
+                r << q.value(int(i)).toString();
+            }
+            colunaMarca = int(nomes.size()) + 1;
+        } else {
+            // "passo,chave,...": each table's first key, the others following it by the step.
+            r = q.value(0).toString().split(QLatin1Char(','));
+        }
+        if (marcarTiposPg) {
+            m_marcaTiposPg = q.value(colunaMarca).toByteArray();
+        }
+        bool ok = r.size() == nomes.size() + 1;
+        const qint64 passo = ok ? r.first().toLongLong(&ok) : 0;
+        if (!ok || passo < 1) {
+            throw Exception(QStringLiteral("TReservaChaves: \rA função de chaves não devolveu as chaves pedidas."));
+        }
+        for (qsizetype i = 0; i < nomes.size(); ++i) {
+            const qint64 primeira = r.at(i + 1).toLongLong(&ok);
+            if (!ok || primeira <= 0) {
+                continue;
+            }
+            QList<qint64> &chaves = m_chaves[nomes.at(i)];
+            for (int k = 0; k < quantos.at(i); ++k) {
+                chaves << primeira + k * passo;
+            }
+        }
+        return;
     }
 }
 
@@ -120,6 +249,28 @@ qint64 TReservaChaves::Tomar(const TConexao &conexao, const QString &tabela)
 {
     const QList<qint64> chave = TomarBloco(conexao, tabela, 1);
     return chave.isEmpty() ? 0 : chave.first();
+}
+
+QList<qint64> TReservaChaves::Chaves(TConexao &conexao, const QString &tabela, qsizetype quantos)
+{
+    if (quantos < 1) {
+        return {};
+    }
+    QList<qint64> chaves = TomarBloco(conexao, tabela, quantos);
+    if (chaves.isEmpty()) {
+        TReservaChaves agora(conexao, {TPedido{tabela, int(quantos)}});
+        chaves = TomarBloco(conexao, tabela, quantos);
+    }
+    if (chaves.size() != quantos) {
+        throw Exception(
+            QStringLiteral("TReservaChaves: \rA função de chaves não devolveu um código para %1.").arg(tabela));
+    }
+    return chaves;
+}
+
+qint64 TReservaChaves::Chave(TConexao &conexao, const QString &tabela)
+{
+    return Chaves(conexao, tabela, 1).constFirst();
 }
 
 QByteArray TReservaChaves::MarcaTiposPg(const TConexao &conexao)

@@ -15,6 +15,24 @@
 
 class TConexao;
 
+// The key function of one table of the schema: `getId_vendas(quantos, servidor, servidores)` gives
+// the first of `quantos` keys of `vendas`, the others following it by the number of servers
+// (`getIdPasso(servidores)`); the last two are the raw settings MYSQL/IDSERV and MYSQL/QTDESERV
+// when the caller read them, NULL to have them read.
+// The key function `getId` with a table's name gives the same keys, but a statement that calls
+// it opens every table it knows: the program calls each table's own.
+QString FuncaoChave(const QString &tabela);
+// The FROM clause of a statement that calls key functions with the server's settings read once:
+// a row `s` of `s.servidor` (MYSQL/IDSERV) and `s.servidores` (MYSQL/QTDESERV), raw.
+QString DeServidorChaves();
+// The SQL that takes the first of `quantos` keys of `tabela` on `conexao`'s database: the table's
+// key function where the database has one (every table of the schema; the catalogue is read once
+// per database), else the key function `getId` with the table's name (a table outside the schema,
+// asked for one key).
+QString ExpressaoChave(TConexao &conexao, const QString &tabela, int quantos = 1);
+// Forgets what the catalogue said of `conexao`'s database (a database made again under its name).
+void EsquecerFuncoesChave(const TConexao &conexao);
+
 class TReservaChaves
 {
 public:
@@ -44,6 +62,11 @@ public:
     // The next `quantos` keys reserved for `tabela`, in order, taken out of the reserve; empty
     // (and nothing taken) when fewer are left.
     static QList<qint64> TomarBloco(const TConexao &conexao, const QString &tabela, qsizetype quantos);
+    // `quantos` keys of `tabela`: those a reserve alive holds, else taken now in one exchange (the
+    // table's key function). Raises Exception when the server gives none.
+    static QList<qint64> Chaves(TConexao &conexao, const QString &tabela, qsizetype quantos);
+    // One key of `tabela`, as Chaves.
+    static qint64 Chave(TConexao &conexao, const QString &tabela);
     // The payment types' stamp the innermost reserve alive on this thread for `conexao` read;
     // empty when none read one.
     static QByteArray MarcaTiposPg(const TConexao &conexao);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "core/uDTO.h"
 #include "core/uObjList.h"
 #include "core/uReturnCustom.h"
@@ -296,7 +297,7 @@ public:
                 if (f->KeyField() == TKeyField::AutoInc &&
                     (f->FieldType() == TFieldType::Integer || f->FieldType() == TFieldType::Int64)) {
                     QSqlQuery q(fConector->Db());
-                    if (!q.exec(QStringLiteral("SELECT getId(\"%1\") AS id").arg(table))) {
+                    if (!q.exec(QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*fConector, table)))) {
                         result.Mensage = table + QStringLiteral(": ") + BLO::ErrorText(q);
                         return false;
                     }

@@ -734,8 +734,10 @@ bool TBackup::Execute(bool aMsg)
         if (!process.waitForStarted()) {
             outcome = QStringLiteral("Não foi possível executar %1.").arg(m_programa);
         } else {
-            static const QRegularExpression tableLine(QStringLiteral("^-- Retrieving table structure for table (\\S+)"),
-                                                      QRegularExpression::MultilineOption);
+            // A sequence (each keyed table's) is a table of the catalogue too, on a line of its own.
+            static const QRegularExpression tableLine(
+                QStringLiteral("^-- Retrieving (?:table structure for table|sequence structure for) +(\\S+)"),
+                QRegularExpression::MultilineOption);
             const QByteArray stderrText = UBackupRestore_Wait(process, [](const QByteArray &piece) {
                 auto it = tableLine.globalMatch(QString::fromLocal8Bit(piece));
                 while (it.hasNext()) {

@@ -89,6 +89,18 @@ void TDB::executarExtrasDoBanco(TOrdemExecucao ordem)
     }
 }
 
+void TDB::executarExtras(const QList<TExtras> &extras)
+{
+    QList<const TExtras *> todos;
+    for (const TExtras &e : extras) {
+        todos << &e;
+    }
+    m_sgdb->AnteciparConsultas(todos);
+    for (const TExtras &e : extras) {
+        m_sgdb->ExecutaExtras(e);
+    }
+}
+
 void TDB::executarExtrasDasTabelas(TOrdemExecucao ordem)
 {
     QList<const TExtras *> daVez;
@@ -161,6 +173,7 @@ void TDB::CriarDB()
 {
     try {
         refazerTriggers();
+        const QList<QList<TExtras>> chaves = GeradorChaves ? GeradorChaves(m_tabelas) : QList<QList<TExtras>>();
         if (m_sgdb) {
             m_sgdb->Finish();
             m_sgdb.reset();
@@ -205,6 +218,9 @@ void TDB::CriarDB()
         executarExtrasDasTabelas(oeDepoisDasFK);
         executarExtrasDoBanco(oeDepoisDasFK);
 
+        for (const QList<TExtras> &grupo : chaves) {
+            executarExtras(grupo);
+        }
         executarExtrasDasTabelas(oePorUltimo);
         executarExtrasDoBanco(oePorUltimo);
     } catch (const Exception &e) {

@@ -10,7 +10,7 @@ void DefItens(TDB &db)
     // clang-format off
     TTabela t{
         .Nome = "itens",
-        .Versao = 15,
+        .Versao = 16,
         .Campos = {
             // name, type, size, decimals, null, sign, default, key, comment
             {"idMovimentacaoItem",  tpBigInt,   0,   0, AutoInc, Unsigned, "",  PK},
@@ -119,7 +119,7 @@ void DefItens(TDB &db)
         },
     };
     // clang-format on
-    const TSQL sql = SQLTriggersItens(db.Sincronizar);
+    const TSQL sql = SQLTriggersItens();
     if (!db.Sincronizar) {
         for (const TExtras &e : ExtrasTriggersEstoque("itens", sql, true)) {
             t.AddExtra(e);

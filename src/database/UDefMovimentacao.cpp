@@ -143,7 +143,7 @@ void DefMovimentacao(TDB &db)
         .SQLsExecucao = {{"ALTER TABLE `:schema`.`movimentacao`",
                           "  MODIFY COLUMN `idMovimentacao` BIGINT(20) UNSIGNED NOT NULL AUTO_INCREMENT"}},
     });
-    const TSQL sql = SQLTriggersMovimentacao(db.Sincronizar);
+    const TSQL sql = SQLTriggersMovimentacao();
     if (!db.Sincronizar) {
         for (const TExtras &e : ExtrasTriggersEstoque("movimentacao", sql, true)) {
             t.AddExtra(e);

@@ -116,7 +116,8 @@ QString USGDB_TabelaDoComando(const QString &sql)
         QStringLiteral(
             "^\\s*(?:ALTER\\s+TABLE|CREATE\\s+TABLE(?:\\s+IF\\s+NOT\\s+EXISTS)?|DROP\\s+TABLE(?:\\s+IF\\s+"
             "EXISTS)?|TRUNCATE(?:\\s+TABLE)?|UPDATE(?:\\s+IGNORE)?|(?:INSERT|REPLACE)(?:\\s+IGNORE)?\\s+INTO|"
-            "DELETE\\s+FROM|CREATE\\s+(?:DEFINER\\s*=\\s*\\S+\\s+)?TRIGGER\\s+\\S+\\s+(?:BEFORE|AFTER)\\s+"
+            "DELETE\\s+FROM|CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:DEFINER\\s*=\\s*\\S+\\s+)?TRIGGER\\s+\\S+\\s+(?:BEFORE|"
+            "AFTER)\\s+"
             "(?:INSERT|UPDATE|DELETE)\\s+ON)\\s+(?:(?:`[^`]*`|[\\w$:]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
         QRegularExpression::CaseInsensitiveOption);
     return USGDB_Nome(re, sql);
@@ -262,7 +263,7 @@ bool TMysql::runNoBanco(const QString &sql, Falha *falha, const QString &context
     // dump carries it), so they are created with the target as the current database; the
     // catalogue reads of this connection go on in information_schema.
     static const QRegularExpression objeto(
-        QStringLiteral("^\\s*CREATE\\s+(DEFINER\\s*=\\s*\\S+\\s+)?(TRIGGER|FUNCTION|PROCEDURE)\\b"),
+        QStringLiteral("^\\s*CREATE\\s+(OR\\s+REPLACE\\s+)?(DEFINER\\s*=\\s*\\S+\\s+)?(TRIGGER|FUNCTION|PROCEDURE)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     if (!objeto.match(sql).hasMatch()) {
         return run(sql, tcExecucao, falha, QString(), contexto);
@@ -472,7 +473,8 @@ void TMysql::lerVersoes()
 
 void TMysql::catalogoMudou(const QString &sql)
 {
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b"),
+    // A procedure called may change it too (the key sequences are made by one).
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME|CALL)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression leitura(QStringLiteral("^\\s*(SELECT|SET)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);

@@ -55,46 +55,18 @@ QString UTriggersEstoque_Sinal(const QString &modoMov)
     return QStringLiteral("IF(COALESCE(%1, '') = 'E', 1, -1)").arg(modoMov);
 }
 
-// Records the component rows that the cursor `selecao` yields (item, movement, stock
-// location, component, quantity). One INSERT per row: getId inside INSERT ... SELECT may hand
-// every row the same key, since the catalogue's next value is read before the rows go in.
-// Only a synchronised database (several servers) takes the keys by the key function, whose
-// keys follow each server's number. On one server the table's own auto-increment gives them:
-// naming the key function here would make every statement that fires this trigger (each
-// insert of items, each movement put in effect) lock the function's counter table, which is
-// not transactional and locked whole for the statement, and every workstation's close would
-// wait for every other's.
-QStringList UTriggersEstoque_RegistrarComponentes(const QStringList &selecao, bool sincronizado)
+// Records the component rows that `selecao` yields (item, movement, stock location, component,
+// quantity) in one statement, in its order: each row's key comes from the key trigger of
+// `itens_composicao`, the next of its sequence on this server, and each row fires that table's
+// stock trigger.
+QStringList UTriggersEstoque_RegistrarComponentes(const QStringList &selecao)
 {
     QStringList l{
-        QStringLiteral("BEGIN"),
-        QStringLiteral("  DECLARE vFimComp INT DEFAULT 0;"),
-        QStringLiteral("  DECLARE vCompItem BIGINT UNSIGNED;"),
-        QStringLiteral("  DECLARE vCompMov BIGINT UNSIGNED;"),
-        QStringLiteral("  DECLARE vCompEstoque INT UNSIGNED;"),
-        QStringLiteral("  DECLARE vCompProduto BIGINT UNSIGNED;"),
-        QStringLiteral("  DECLARE vCompQtde DECIMAL(20, 6);"),
-        QStringLiteral("  DECLARE cComp CURSOR FOR"),
+        QStringLiteral("INSERT INTO `itens_composicao` (`idMovimentacao`, `idMovimentacaoItem`, `idEstoque`, "
+                       "`idProduto`, `qtde`)"),
     };
-    l << UTriggersEstoque_Recuo(selecao, 2);
+    l << UTriggersEstoque_Recuo(selecao, 1);
     l.last() += QLatin1Char(';');
-    l << QStringList{
-        QStringLiteral("  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFimComp = 1;"),
-        QStringLiteral("  OPEN cComp;"),
-        QStringLiteral("  lerComp: LOOP"),
-        QStringLiteral("    FETCH cComp INTO vCompItem, vCompMov, vCompEstoque, vCompProduto, vCompQtde;"),
-        QStringLiteral("    IF vFimComp = 1 THEN"),
-        QStringLiteral("      LEAVE lerComp;"),
-        QStringLiteral("    END IF;"),
-        QStringLiteral(
-            "    INSERT INTO `itens_composicao` (`idItemComposicao`, `idMovimentacao`, `idMovimentacaoItem`, "
-            "`idEstoque`, `idProduto`, `qtde`)"),
-        QStringLiteral("    VALUES (%1, vCompMov, vCompItem, vCompEstoque, vCompProduto, vCompQtde);")
-            .arg(sincronizado ? QStringLiteral("getId('itens_composicao')") : QStringLiteral("NULL")),
-        QStringLiteral("  END LOOP;"),
-        QStringLiteral("  CLOSE cComp;"),
-        QStringLiteral("END;"),
-    };
     return l;
 }
 
@@ -120,19 +92,29 @@ QStringList UTriggersEstoque_DeclararItem(const QString &s)
     };
 }
 
-QStringList UTriggersEstoque_LerItem(const QString &x, const QString &s)
+// The movement of the item row `x`: its status and direction, in one read by its key.
+QStringList UTriggersEstoque_LerMovimento(const QString &x, const QString &s)
 {
     return {
-        QStringLiteral(
-            "SET vStMov%2 = (SELECT `stMov` FROM `movimentacao` WHERE `idMovimentacao` = %1.`idMovimentacao`);")
+        QStringLiteral("SELECT `stMov`, `modoMov` INTO vStMov%2, vModoMov%2 FROM `movimentacao` WHERE "
+                       "`idMovimentacao` = %1.`idMovimentacao`;")
             .arg(x, s),
-        QStringLiteral(
-            "SET vModoMov%2 = (SELECT `modoMov` FROM `movimentacao` WHERE `idMovimentacao` = %1.`idMovimentacao`);")
-            .arg(x, s),
+    };
+}
+
+QStringList UTriggersEstoque_LerProduto(const QString &x, const QString &s)
+{
+    return {
         QStringLiteral(
             "SET vManufatura%2 = (SELECT `tpManufatura` FROM `produtos` WHERE `idProduto` = %1.`idProduto`);")
             .arg(x, s),
     };
+}
+
+// The item row `x` is live: the test on its own columns that comes before any read.
+QString UTriggersEstoque_ItemVivo(const QString &x)
+{
+    return QStringLiteral("COALESCE(%1.`cancelado`, '') = 'N'").arg(x);
 }
 
 // The item row counts for stock: its movement is emitted, it is live and its code moves stock.
@@ -161,10 +143,10 @@ QStringList UTriggersEstoque_EstoqueItem(const QString &x, const QString &s, QCh
     };
 }
 
-QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s, bool sincronizado)
+QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s)
 {
     QStringList selecao{
-        QStringLiteral("SELECT %1.`idMovimentacaoItem`, %1.`idMovimentacao`, %1.`idEstoque`, c.`idComponente`,").arg(x),
+        QStringLiteral("SELECT %1.`idMovimentacao`, %1.`idMovimentacaoItem`, %1.`idEstoque`, c.`idComponente`,").arg(x),
         QStringLiteral("       COALESCE(%1.`qtde`, 0) * c.`qtde`").arg(x),
         QStringLiteral("FROM `composicao` c"),
         QStringLiteral("JOIN `produtos` pc ON pc.`idProduto` = c.`idComponente`"),
@@ -175,7 +157,7 @@ QStringList UTriggersEstoque_AplicarItem(const QString &x, const QString &s, boo
     QStringList l{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemQualifica(x, s))};
     l << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueItem(x, s, QLatin1Char('+')), 1);
     l << QStringLiteral("  IF COALESCE(vModoMov%1, '') = vModo AND COALESCE(vManufatura%1, '') = 'P' THEN").arg(s);
-    l << UTriggersEstoque_Recuo(UTriggersEstoque_RegistrarComponentes(selecao, sincronizado), 2);
+    l << UTriggersEstoque_Recuo(UTriggersEstoque_RegistrarComponentes(selecao), 2);
     l << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
     return l;
 }
@@ -199,44 +181,29 @@ QString UTriggersEstoque_ItemDoMovimentoQualifica()
     return QStringLiteral("COALESCE(i.`cancelado`, '') = 'N' AND ") + UTriggersEstoque_CfopMove(QStringLiteral("i"));
 }
 
-// Every product of the movement's qualifying items, by the signed sum of their quantities: one
-// product at a time, in product order, each stock row changed by its key. A join of the stock
-// table to the grouped items lets the server scan the stock table on a small catalogue and lock
-// every row of it, so two workstations selling different products would wait on each other.
+// Every product of the movement's qualifying items, by the signed sum of their quantities, in one
+// statement: the grouped items in product order drive the join, and each stock row is reached by
+// its key in that order (STRAIGHT_JOIN; the LIMIT keeps the order of the grouped rows), so that
+// its lock is taken in product order and no other stock row is read or locked. The other order
+// would let the server scan the stock table on a small catalogue and lock every row of it, and
+// two workstations selling different products would wait on each other.
 QStringList UTriggersEstoque_EstoqueMovimento(const QString &mov, const QString &modoMov, QChar sinal)
 {
-    const QString rotulo = sinal == QLatin1Char('+') ? QStringLiteral("aplicarEst") : QStringLiteral("desfazerEst");
     return {
-        QStringLiteral("BEGIN"),
-        QStringLiteral("  DECLARE vFimEst INT DEFAULT 0;"),
-        QStringLiteral("  DECLARE vEstProduto BIGINT UNSIGNED;"),
-        QStringLiteral("  DECLARE vEstQtde DECIMAL(20, 3);"),
-        QStringLiteral("  DECLARE cEst CURSOR FOR"),
-        QStringLiteral("    SELECT i.`idProduto`, SUM(COALESCE(i.`qtde`, 0))"),
-        QStringLiteral("      FROM `itens` i"),
-        QStringLiteral("      JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
-        QStringLiteral("     WHERE i.`idMovimentacao` = %1").arg(mov),
-        QStringLiteral("       AND ") + UTriggersEstoque_ItemDoMovimentoQualifica(),
-        QStringLiteral("       AND (vCalcPropria = 'S' OR COALESCE(p.`tpManufatura`, '') = 'T')"),
-        QStringLiteral("     GROUP BY i.`idProduto`"),
-        QStringLiteral("     ORDER BY i.`idProduto`;"),
-        QStringLiteral("  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFimEst = 1;"),
-        QStringLiteral("  OPEN cEst;"),
-        QStringLiteral("  %1: LOOP").arg(rotulo),
-        QStringLiteral("    FETCH cEst INTO vEstProduto, vEstQtde;"),
-        QStringLiteral("    IF vFimEst = 1 THEN"),
-        QStringLiteral("      LEAVE %1;").arg(rotulo),
-        QStringLiteral("    END IF;"),
-        QStringLiteral("    IF vEstQtde <> 0 THEN"),
-        QStringLiteral("      UPDATE `produtos_estoque`"),
-        QStringLiteral("         SET `estoque` = COALESCE(`estoque`, 0) %1 %2 * vEstQtde")
+        QStringLiteral("UPDATE (SELECT i.`idProduto`, SUM(COALESCE(i.`qtde`, 0)) AS `qtde`"),
+        QStringLiteral("          FROM `itens` i"),
+        QStringLiteral("          JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
+        QStringLiteral("         WHERE i.`idMovimentacao` = %1").arg(mov),
+        QStringLiteral("           AND ") + UTriggersEstoque_ItemDoMovimentoQualifica(),
+        QStringLiteral("           AND (vCalcPropria = 'S' OR COALESCE(p.`tpManufatura`, '') = 'T')"),
+        QStringLiteral("         GROUP BY i.`idProduto`"),
+        QStringLiteral("         ORDER BY i.`idProduto`"),
+        QStringLiteral("         LIMIT 18446744073709551615) m"),
+        QStringLiteral("  STRAIGHT_JOIN `produtos_estoque` pe ON pe.`idProduto` = m.`idProduto`"),
+        QStringLiteral("   SET pe.`estoque` = COALESCE(pe.`estoque`, 0) %1 %2 * m.`qtde`")
             .arg(sinal)
             .arg(UTriggersEstoque_Sinal(modoMov)),
-        QStringLiteral("       WHERE `idProduto` = vEstProduto;"),
-        QStringLiteral("    END IF;"),
-        QStringLiteral("  END LOOP;"),
-        QStringLiteral("  CLOSE cEst;"),
-        QStringLiteral("END;"),
+        QStringLiteral(" WHERE m.`qtde` <> 0;"),
     };
 }
 
@@ -249,10 +216,10 @@ QString UTriggersEstoque_ApagarComponentesMovimento(const QString &mov)
         .arg(mov);
 }
 
-QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov, bool sincronizado)
+QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov)
 {
     QStringList selecao{
-        QStringLiteral("SELECT i.`idMovimentacaoItem`, i.`idMovimentacao`, i.`idEstoque`, c.`idComponente`,"),
+        QStringLiteral("SELECT i.`idMovimentacao`, i.`idMovimentacaoItem`, i.`idEstoque`, c.`idComponente`,"),
         QStringLiteral("       COALESCE(i.`qtde`, 0) * c.`qtde`"),
         QStringLiteral("FROM `itens` i"),
         QStringLiteral("JOIN `produtos` p ON p.`idProduto` = i.`idProduto`"),
@@ -262,7 +229,7 @@ QStringList UTriggersEstoque_ComponentesMovimento(const QString &mov, bool sincr
             << QStringLiteral("  AND ") + UTriggersEstoque_ItemDoMovimentoQualifica()
             << QStringLiteral("  AND COALESCE(p.`tpManufatura`, '') = 'P' AND COALESCE(g.`tipo`, '') <> 'S'")
             << QStringLiteral("ORDER BY i.`idMovimentacaoItem`, c.`idComponente`");
-    return UTriggersEstoque_RegistrarComponentes(selecao, sincronizado);
+    return UTriggersEstoque_RegistrarComponentes(selecao);
 }
 
 // Wraps a body in the suspension test and a block of its own for its declarations.
@@ -333,35 +300,39 @@ TSQL SQLTriggersProdutosEstoque()
                 }};
 }
 
-TSQL SQLTriggersMovimentacao(bool sincronizado)
+TSQL SQLTriggersMovimentacao()
 {
     // An emitted movement whose direction stays the same has moved its stock already; one
     // whose direction changes while emitted is taken back by the old direction and applied
-    // by the new one, so that a later cancel gives back what was applied.
+    // by the new one, so that a later cancel gives back what was applied. Any other change (a
+    // number, a key, a total) reads nothing.
     QStringList update{
         QStringLiteral("SET vMesmoEfeito = COALESCE(OLD.`stMov` = 'E' AND NEW.`stMov` = 'E' AND "
                        "OLD.`modoMov` <=> NEW.`modoMov`, 0);"),
-        QStringLiteral("IF COALESCE(OLD.`stMov`, '') = 'E' AND vMesmoEfeito = 0 THEN"),
+        QStringLiteral("IF (COALESCE(OLD.`stMov`, '') = 'E' OR COALESCE(NEW.`stMov`, '') = 'E') AND vMesmoEfeito = 0 "
+                       "THEN"),
     };
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_LerConfiguracoes(), 1);
+    update << QStringLiteral("  IF COALESCE(OLD.`stMov`, '') = 'E' THEN");
     // The items follow a changed key by cascade before this trigger runs: NEW's key finds them.
     update << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueMovimento(QStringLiteral("NEW.`idMovimentacao`"),
                                                                        QStringLiteral("OLD.`modoMov`"),
                                                                        QLatin1Char('-')),
-                                     1);
-    update << QStringLiteral("  ") +
+                                     2);
+    update << QStringLiteral("    ") +
                   UTriggersEstoque_ApagarComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`"));
-    update << QStringLiteral("END IF;");
-    update << QStringLiteral("IF COALESCE(NEW.`stMov`, '') = 'E' AND vMesmoEfeito = 0 THEN");
+    update << QStringLiteral("  END IF;");
+    update << QStringLiteral("  IF COALESCE(NEW.`stMov`, '') = 'E' THEN");
     update << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueMovimento(QStringLiteral("NEW.`idMovimentacao`"),
                                                                        QStringLiteral("NEW.`modoMov`"),
                                                                        QLatin1Char('+')),
-                                     1);
-    update << QStringLiteral("  IF COALESCE(NEW.`modoMov`, '') = vModo THEN");
-    update << UTriggersEstoque_Recuo(
-        UTriggersEstoque_ComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`"), sincronizado), 2);
-    update << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
+                                     2);
+    update << QStringLiteral("    IF COALESCE(NEW.`modoMov`, '') = vModo THEN");
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_ComponentesMovimento(QStringLiteral("NEW.`idMovimentacao`")), 3);
+    update << QStringLiteral("    END IF;") << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
 
     QStringList del{QStringLiteral("IF COALESCE(OLD.`stMov`, '') = 'E' THEN")};
+    del << UTriggersEstoque_Recuo(UTriggersEstoque_LerConfiguracoes(), 1);
     del << UTriggersEstoque_Recuo(UTriggersEstoque_EstoqueMovimento(QStringLiteral("OLD.`idMovimentacao`"),
                                                                     QStringLiteral("OLD.`modoMov`"), QLatin1Char('-')),
                                   1);
@@ -371,38 +342,67 @@ TSQL SQLTriggersMovimentacao(bool sincronizado)
     QStringList declUpdate = UTriggersEstoque_Configuracoes();
     declUpdate << QStringLiteral("DECLARE vMesmoEfeito INT;");
     return TSQL{
-        .Update = UTriggersEstoque_Bloco(declUpdate, UTriggersEstoque_LerConfiguracoes() + update),
-        .Delete = UTriggersEstoque_Bloco(UTriggersEstoque_Configuracoes(), UTriggersEstoque_LerConfiguracoes() + del),
+        .Update = UTriggersEstoque_Bloco(declUpdate, update),
+        .Delete = UTriggersEstoque_Bloco(UTriggersEstoque_Configuracoes(), del),
     };
 }
 
-TSQL SQLTriggersItens(bool sincronizado)
+TSQL SQLTriggersItens()
 {
     const QString novo = QStringLiteral("NEW");
     const QString velho = QStringLiteral("OLD");
     const QString sNovo = QStringLiteral("Novo");
     const QString sVelho = QStringLiteral("Velho");
+    // The item's movement always exists (its foreign key): a read finds its row.
+    const QString semLinha = QStringLiteral("DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;");
 
+    // While its movement is being assembled (or is not in effect for any other reason) an item
+    // moves nothing: a cancelled one is seen on its own columns, a live one by one read of its
+    // movement by key; the settings and the product are read only for an item that moves stock.
     QStringList decl = UTriggersEstoque_Configuracoes() + UTriggersEstoque_DeclararItem(sNovo);
-    QStringList insert = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(novo, sNovo);
-    insert << UTriggersEstoque_AplicarItem(novo, sNovo, sincronizado);
+    QStringList insert{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemVivo(novo))};
+    insert << UTriggersEstoque_Recuo(UTriggersEstoque_LerMovimento(novo, sNovo), 1);
+    insert << QStringLiteral("  IF COALESCE(vStMovNovo, '') = 'E' THEN");
+    insert << UTriggersEstoque_Recuo(UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerProduto(novo, sNovo) +
+                                         UTriggersEstoque_AplicarItem(novo, sNovo),
+                                     2);
+    insert << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
 
     QStringList declUpdate = decl + UTriggersEstoque_DeclararItem(sVelho);
-    QStringList update = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(velho, sVelho) +
-                         UTriggersEstoque_LerItem(novo, sNovo);
-    update << UTriggersEstoque_DesfazerItem(velho, sVelho) << UTriggersEstoque_AplicarItem(novo, sNovo, sincronizado);
+    QStringList update{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemVivo(velho))};
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_LerMovimento(velho, sVelho), 1);
+    update << QStringLiteral("END IF;");
+    update << QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemVivo(novo));
+    update << QStringLiteral("  IF NEW.`idMovimentacao` <=> OLD.`idMovimentacao` AND %1 THEN")
+                  .arg(UTriggersEstoque_ItemVivo(velho));
+    update << QStringLiteral("    SET vStMovNovo = vStMovVelho, vModoMovNovo = vModoMovVelho;");
+    update << QStringLiteral("  ELSE");
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_LerMovimento(novo, sNovo), 2);
+    update << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
+    update << QStringLiteral("IF COALESCE(vStMovVelho, '') = 'E' OR COALESCE(vStMovNovo, '') = 'E' THEN");
+    update << UTriggersEstoque_Recuo(UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerProduto(velho, sVelho) +
+                                         UTriggersEstoque_LerProduto(novo, sNovo) +
+                                         UTriggersEstoque_DesfazerItem(velho, sVelho) +
+                                         UTriggersEstoque_AplicarItem(novo, sNovo),
+                                     1);
+    update << QStringLiteral("END IF;");
 
     QStringList declDelete = UTriggersEstoque_Configuracoes() + UTriggersEstoque_DeclararItem(sVelho);
-    QStringList del = UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerItem(velho, sVelho);
-    del << UTriggersEstoque_DesfazerItem(velho, sVelho);
+    QStringList del{QStringLiteral("IF %1 THEN").arg(UTriggersEstoque_ItemVivo(velho))};
+    del << UTriggersEstoque_Recuo(UTriggersEstoque_LerMovimento(velho, sVelho), 1);
+    del << QStringLiteral("  IF COALESCE(vStMovVelho, '') = 'E' THEN");
+    del << UTriggersEstoque_Recuo(UTriggersEstoque_LerConfiguracoes() + UTriggersEstoque_LerProduto(velho, sVelho) +
+                                      UTriggersEstoque_DesfazerItem(velho, sVelho),
+                                  2);
+    del << QStringLiteral("  END IF;") << QStringLiteral("END IF;");
     // Component rows recorded for the item go with it whatever it counted for: the cascade
     // that would remove them fires no trigger.
     del << QStringLiteral("DELETE FROM `itens_composicao` WHERE `idMovimentacaoItem` = OLD.`idMovimentacaoItem`;");
 
     return TSQL{
-        .Insert = UTriggersEstoque_Bloco(decl, insert),
-        .Update = UTriggersEstoque_Bloco(declUpdate, update),
-        .Delete = UTriggersEstoque_Bloco(declDelete, del),
+        .Insert = UTriggersEstoque_Bloco(decl << semLinha, insert),
+        .Update = UTriggersEstoque_Bloco(declUpdate << semLinha, update),
+        .Delete = UTriggersEstoque_Bloco(declDelete << semLinha, del),
     };
 }
 

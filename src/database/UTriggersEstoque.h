@@ -21,11 +21,12 @@ QStringList SQLSufixosProduto(const QString &linha, const QString &destino, cons
 // `produtos_estoque`, synchronised mode only: every update journals the stock difference.
 TSQL SQLTriggersProdutosEstoque();
 // `movimentacao`: a whole movement becoming effective, stopping being effective, changing its
-// direction while effective (update), or being deleted (delete). `sincronizado`: the database
-// is synchronised with other servers, and component rows take their keys by the key function.
-TSQL SQLTriggersMovimentacao(bool sincronizado);
-// `itens`: one item inserted, changed or deleted.
-TSQL SQLTriggersItens(bool sincronizado);
+// direction while effective (update), or being deleted (delete), each a statement for all its
+// products. Component rows take their keys from the key trigger of `itens_composicao`.
+TSQL SQLTriggersMovimentacao();
+// `itens`: one item inserted, changed or deleted; nothing while its movement is not in effect
+// (being assembled) but one read of the movement's status.
+TSQL SQLTriggersItens();
 // `itens_composicao`: component rows consume stock, whatever the movement's direction.
 TSQL SQLTriggersItensComposicao();
 

@@ -8,6 +8,7 @@
 #include "core/UConfig.h"
 #include "core/UDataSet.h"
 #include "core/UMensagens.h"
+#include "core/UReservaChaves.h"
 #include "core/UUnidadeTrabalho.h"
 #include "database/UDM1.h"
 #include "devices/UMiniImpressora.h"
@@ -391,10 +392,11 @@ bool TControleCaixa::AbrirCaixa(int Caixa, int Operador, bool Imprimir)
         }
         UControleCaixa_Executar(*FConexao,
                                 QStringLiteral("INSERT INTO entrada_operadores SET\n"
-                                               "  idEntradaOperador = getId('entrada_operadores'),\n"
-                                               "  idCaixa = :idCaixa,\n"
-                                               "  idOprAbertura = :idOprAbertura,\n"
-                                               "  dtHrEntrada = :dtHrEntrada"),
+                                               "  idEntradaOperador = %1,\n"
+                                               "  idCaixa = :idCaixa,\n")
+                                        .arg(ExpressaoChave(*FConexao, QStringLiteral("entrada_operadores"))) +
+                                    QStringLiteral("  idOprAbertura = :idOprAbertura,\n"
+                                                   "  dtHrEntrada = :dtHrEntrada"),
                                 {{QStringLiteral("idCaixa"), Caixa},
                                  {QStringLiteral("idOprAbertura"), Operador},
                                  {QStringLiteral("dtHrEntrada"), UControleCaixa_Momento(GetDataHora())}});

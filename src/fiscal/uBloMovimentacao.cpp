@@ -24,8 +24,6 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -38,12 +36,12 @@
 #include <mysql.h>
 
 #include <algorithm>
-#include <vector>
 #include <exception>
 #include <iterator>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace P = uSqlParametros;
 using uDtoItensVenda::TItemVendaDto;
@@ -336,8 +334,8 @@ static_assert(std::size(uBloMovimentacao_Item) == 77);
 
 // INSERT INTO `tabela` of the rows, the key column first, their values written in: one plain
 // query whatever the count, so no count costs a text of markers, a prepare of its own on the
-// server or the binding of seventy values a row. The keys are those taken ahead (`chaves`),
-// else taken by the rows in their order.
+// server or the binding of seventy values a row. The keys are those taken ahead (`chaves`), one a
+// row.
 template <class R, std::size_t N>
 QString uBloMovimentacao_TextoInsert(const QString &tabela, const QString &colunaChave,
                                      const uBloMovimentacao_Coluna<R> (&colunas)[N], const QList<const R *> &linhas,
@@ -352,7 +350,7 @@ QString uBloMovimentacao_TextoInsert(const QString &tabela, const QString &colun
     t.reserve(t.size() + linhas.size() * qsizetype(N) * 6);
     for (qsizetype n = 0; n < linhas.size(); ++n) {
         t += n ? QStringLiteral(",\n(") : QStringLiteral("(");
-        t += chaves.isEmpty() ? ChaveLinhaSQL(tabela, n, linhas.size()) : QString::number(chaves.at(n));
+        t += QString::number(chaves.at(n));
         for (const auto &c : colunas) {
             t += QStringLiteral(", ");
             t += LiteralSql(uBloMovimentacao_Valor(*linhas.at(n), c.membro));
@@ -361,7 +359,6 @@ QString uBloMovimentacao_TextoInsert(const QString &tabela, const QString &colun
     }
     return t;
 }
-
 
 // The series a session's notes numbered at the end of their store take (AIDF, kind, id, series),
 // by kind: found with its checks by the first such store of the session and kept for the next
@@ -480,37 +477,6 @@ void uBloMovimentacao_TravarProdutos(TConexao &conexao, QSet<qint64> produtos,
         conexao,
         QStringLiteral("SELECT idProduto FROM produtos_estoque WHERE idProduto IN (%1) ORDER BY idProduto FOR UPDATE"),
         uBloMovimentacao_Ordenados(produtos));
-}
-
-// Whether the stock trigger of a movement put in effect names the key function (a synchronised
-// database): such a statement locks the function's counter table, which is not transactional,
-// whole while it runs. Read once per server and database; an unreadable catalogue counts as yes.
-bool uBloMovimentacao_EfetivarTravaChaves(TConexao &conexao)
-{
-    static QMutex guarda;
-    static QHash<QString, bool> lidos;
-    const QSqlDatabase db = conexao.Db();
-    const QString chave =
-        db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('/') + conexao.Database;
-    {
-        QMutexLocker trava(&guarda);
-        const auto it = lidos.constFind(chave);
-        if (it != lidos.constEnd()) {
-            return *it;
-        }
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-                               "AND EVENT_OBJECT_TABLE = 'movimentacao' AND EVENT_MANIPULATION = 'UPDATE' "
-                               "AND ACTION_STATEMENT LIKE '%getId%'")) ||
-        !q.next()) {
-        return true;
-    }
-    const bool r = q.value(0).toInt() > 0;
-    QMutexLocker trava(&guarda);
-    lidos.insert(chave, r);
-    return r;
 }
 
 // Locks, in ascending product order, every stock row that the statements of this movement will
@@ -748,7 +714,7 @@ TReturnInteger TMovimentacaoBlo::AddItem(TItemMovimentacaoDto *item)
 }
 
 QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerColunasProdutos(TConexao &conexao, const QString &colunas,
-                                                                const QList<qint64> &ids, const QVariantList &antes)
+                                                               const QList<qint64> &ids, const QVariantList &antes)
 {
     // One text for any sale, kept on the connection: a fixed number of keys a run (a counter
     // sale's products in one, as many as its items go in one insert), the last run's free places
@@ -758,8 +724,8 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerColunasProdutos(TConexao &conexao
     for (qsizetype i = 0; i < porVez; ++i) {
         marcas << QStringLiteral("?");
     }
-    const QString sql = colunas + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) +
-                        QLatin1Char(')');
+    const QString sql =
+        colunas + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
     QHash<qint64, QSqlRecord> r;
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
         const QList<qint64> parte = ids.mid(inicio, porVez);
@@ -790,8 +756,7 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerProdutos(const QList<qint64> &ids
 {
     const std::optional<TTipoNota> tipo = Tipo();
     QHash<qint64, QSqlRecord> r;
-    const TProdutosDaNota *lidos =
-        tipo == tnNFCe || tipo == tnCFe ? TProdutosDaNota::Para(*fConector, ids) : nullptr;
+    const TProdutosDaNota *lidos = tipo == tnNFCe || tipo == tnCFe ? TProdutosDaNota::Para(*fConector, ids) : nullptr;
     if (lidos) {
         for (const qint64 id : ids) {
             const auto it = lidos->Produtos().constFind(id);
@@ -1183,16 +1148,16 @@ TReturnBoolean TMovimentacaoBlo::Gravar()
         // the stock triggers run row by row as for single inserts.
         for (qsizetype inicio = 0; inicio < m.Itens.Count(); inicio += uBloMovimentacao_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloMovimentacao_ItensPorInsert, m.Itens.Count() - inicio);
-            const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens"), linhas);
+            const QList<qint64> chaves = TReservaChaves::Chaves(*fConector, QStringLiteral("itens"), linhas);
             QList<const TItemMovimentacaoDto *> parte;
             for (qsizetype n = 0; n < linhas; ++n) {
                 TItemMovimentacaoDto *i = m.Itens[inicio + n];
                 i->IdMovimentacao = m.IdMovimentacao;
                 parte << i;
             }
-            P::ExecutarTexto(*fConector, uBloMovimentacao_TextoInsert(QStringLiteral("itens"),
-                                                                      QStringLiteral("idMovimentacaoItem"),
-                                                                      uBloMovimentacao_Item, parte, chaves));
+            P::ExecutarTexto(*fConector,
+                             uBloMovimentacao_TextoInsert(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"),
+                                                          uBloMovimentacao_Item, parte, chaves));
         }
 
         // Referenced documents are rare: prepared only when there are some.
@@ -1356,10 +1321,10 @@ void TMovimentacaoBlo::Finalizar(qint64 id)
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
-    // The stock rows the trigger of this update changes, locked first in the movements' order: a
-    // wait for a row another workstation holds then happens here, and not inside the trigger's
-    // statement, whose lock on the key counter table (not transactional, so not seen by the
-    // deadlock check) would stop that workstation's next statement until the wait timed out.
+    // The stock rows the trigger of this update changes, locked first in product order: a wait for
+    // a row another workstation holds then happens here, before the trigger's statement, and the
+    // components of composed products (changed by the trigger after their product) are taken in
+    // the same order.
     P::Preparar(q, QStringLiteral("SELECT DISTINCT idProduto FROM itens WHERE idMovimentacao = :id AND idProduto > 0"));
     q.bindValue(QStringLiteral(":id"), P::Inteiro(id));
     P::Executar(q);
@@ -1387,13 +1352,11 @@ void TMovimentacaoBlo::Efetivar()
         }
     }
     const QSet<qint64> semComposicao = std::exchange(fSemComposicaoGravado, {});
-    // The update's trigger changes the stock one product at a time in product order, by key: for
-    // products without a composition it takes its rows in that order by itself, one statement.
-    // Components would come after their composed product, out of that order, and a trigger that
-    // names the key function keeps its counter table locked while it runs, so that a wait for
-    // another workstation's stock row inside it would stop every other workstation's keys: then
-    // the rows are locked first, in product order, by a statement of their own.
-    if (!semComposicao.contains(produtos) || uBloMovimentacao_EfetivarTravaChaves(*fConector)) {
+    // The update's trigger changes the stock of the products in product order, each row by its
+    // key: for products without a composition it takes their rows in that order by itself, in
+    // the one statement. Components would come after their composed product, out of that order:
+    // then the rows are locked first, in product order, by a statement of their own.
+    if (!semComposicao.contains(produtos)) {
         uBloMovimentacao_TravarProdutos(*fConector, produtos, semComposicao);
     }
     QSqlQuery &q =

@@ -3,6 +3,7 @@
 #include "core/CodeHelpers.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "fiscal/uSqlParametros.h"
 #include "registries/CalcularImpostos.h"
 #include "registries/uDtoPessoa.h"
@@ -21,21 +22,53 @@ using uDtoItensVenda::TItemVendaDto;
 namespace {
 
 const char *const uBloServico_ColunasCabecalho[] = {
-    "idServico",      "idVenda",         "idPessoa",     "bairro",        "logradouro",     "numero",
-    "codcidade",      "modoServ",        "dtEmissao",    "dtPrestacao",   "especie",        "serie",
-    "chaveNFe",       "fContinuo",       "statusRps",    "cancelado",     "motivoCancelamento", "vTotal",
-    "codServio",      "vRecTribCofins",  "vRecTribPis",  "vRecTribCsl",   "vRecTribIrpj",   "vCofinsRetFonte",
-    "vPisRetFonte",   "vCslRetFonte",    "vIrpjRetFonte", "vInssRetFonte", "vIrrfRetFonte", "AMIDF",
-    "obs",            "vSus",            "issRetido",
+    "idServico",          "idVenda",      "idPessoa",      "bairro",
+    "logradouro",         "numero",       "codcidade",     "modoServ",
+    "dtEmissao",          "dtPrestacao",  "especie",       "serie",
+    "chaveNFe",           "fContinuo",    "statusRps",     "cancelado",
+    "motivoCancelamento", "vTotal",       "codServio",     "vRecTribCofins",
+    "vRecTribPis",        "vRecTribCsl",  "vRecTribIrpj",  "vCofinsRetFonte",
+    "vPisRetFonte",       "vCslRetFonte", "vIrpjRetFonte", "vInssRetFonte",
+    "vIrrfRetFonte",      "AMIDF",        "obs",           "vSus",
+    "issRetido",
 };
 static_assert(std::size(uBloServico_ColunasCabecalho) == 33);
 
 const char *const uBloServico_ColunasItem[] = {
-    "idServico",  "idItem",      "cancelado", "motivoCancelamento", "idProduto",  "valUn",      "qtde",
-    "vSubTotal",  "codigoISS",   "atividade", "bcISS",              "aliquotaISS", "vISS",      "cstPIS",
-    "bcPIS",      "pPIS",        "vPIS",      "cstCOFINS",          "bcCOFINS",   "pCOFINS",    "vCOFINS",
-    "obs",        "vIRRF",       "vINSS",     "vCSLL",              "numRps",     "codVerRps",  "numNfse",
-    "codVerNfse", "deducoes",    "descCondicional", "descIncondicional", "retencoesFederais", "outrasRetencoes",
+    "idServico",
+    "idItem",
+    "cancelado",
+    "motivoCancelamento",
+    "idProduto",
+    "valUn",
+    "qtde",
+    "vSubTotal",
+    "codigoISS",
+    "atividade",
+    "bcISS",
+    "aliquotaISS",
+    "vISS",
+    "cstPIS",
+    "bcPIS",
+    "pPIS",
+    "vPIS",
+    "cstCOFINS",
+    "bcCOFINS",
+    "pCOFINS",
+    "vCOFINS",
+    "obs",
+    "vIRRF",
+    "vINSS",
+    "vCSLL",
+    "numRps",
+    "codVerRps",
+    "numNfse",
+    "codVerNfse",
+    "deducoes",
+    "descCondicional",
+    "descIncondicional",
+    "retencoesFederais",
+    "outrasRetencoes",
     "vTotal",
 };
 static_assert(std::size(uBloServico_ColunasItem) == 35);
@@ -65,7 +98,8 @@ QVariant uBloServico_Numero(int n)
 
 QString uBloServico_Emitido(qint64 idServico)
 {
-    return QStringLiteral("O Serviço ") + QString::number(idServico) + QStringLiteral(" não foi cancelada pois já foi Emitido.");
+    return QStringLiteral("O Serviço ") + QString::number(idServico) +
+           QStringLiteral(" não foi cancelada pois já foi Emitido.");
 }
 
 } // namespace
@@ -256,9 +290,12 @@ TReturnBoolean TServicoBlo::Gravar()
         if (Datas::IsZeroDate(s.DtPrestacao)) {
             s.DtPrestacao = QDate::currentDate();
         }
-        P::Preparar(q, QStringLiteral("INSERT INTO servicos\nSET\n") +
-                           uBloServico_Set(uBloServico_ColunasCabecalho, qsizetype(std::size(uBloServico_ColunasCabecalho))));
-        const auto b = [&q](const char *c, const QVariant &valor) { q.bindValue(QLatin1Char(':') + QLatin1String(c), valor); };
+        P::Preparar(
+            q, QStringLiteral("INSERT INTO servicos\nSET\n") +
+                   uBloServico_Set(uBloServico_ColunasCabecalho, qsizetype(std::size(uBloServico_ColunasCabecalho))));
+        const auto b = [&q](const char *c, const QVariant &valor) {
+            q.bindValue(QLatin1Char(':') + QLatin1String(c), valor);
+        };
         b("idServico", s.IdServico);
         b("idVenda", P::Inteiro(s.IdVenda));
         b("idPessoa", s.IdPessoa);
@@ -294,7 +331,8 @@ TReturnBoolean TServicoBlo::Gravar()
         b("issRetido", P::Texto(s.IssRetido));
         P::Executar(q);
 
-        const QString sqlItem = QStringLiteral("INSERT INTO servicos_itens\nSET\n  idServicoItem = getId(\"servicos_itens\"),\n") +
+        const QString sqlItem = QStringLiteral("INSERT INTO servicos_itens\nSET\n  idServicoItem = %1,\n")
+                                    .arg(ExpressaoChave(*fConector, QStringLiteral("servicos_itens"))) +
                                 uBloServico_Set(uBloServico_ColunasItem, qsizetype(std::size(uBloServico_ColunasItem)));
         for (TServicoItemDto *i : s.Itens) {
             i->IdServico = s.IdServico;

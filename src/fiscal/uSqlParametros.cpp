@@ -53,8 +53,7 @@ qint64 NovoId(TConexao &conexao, const QString &tabela)
     if (const qint64 reservada = TReservaChaves::Tomar(conexao, tabela)) {
         return reservada;
     }
-    QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT getId(:tabela) AS id"));
-    q.bindValue(QStringLiteral(":tabela"), tabela);
+    QSqlQuery &q = ComandoPreparado(conexao, QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(conexao, tabela)));
     Executar(q);
     bool ok = false;
     const qint64 id = q.next() ? q.value(0).toString().toLongLong(&ok) : 0;

@@ -3,6 +3,7 @@
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "core/uBLO.h"
 
 #include <QSqlError>
@@ -178,7 +179,7 @@ void TPessoasBlo::Gravar()
         const bool insert = chave < 1;
         QSqlQuery q(fConector->Db());
         if (insert) {
-            if (!q.exec(QStringLiteral("SELECT getId(\"pessoas\") AS id"))) {
+            if (!q.exec(QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*fConector, QStringLiteral("pessoas"))))) {
                 erro = BLO::ErrorText(q);
             } else if (!q.next() || q.value(0).isNull()) {
                 erro = QStringLiteral("getId não devolveu um código.");

@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/UReservaChaves.h"
 #include "core/uBLO.h"
 #include "core/uCustomField.h"
 
@@ -206,7 +207,8 @@ void TProdutosBlo::Gravar(bool forceInsert)
         QSqlQuery q(fConector->Db());
         if (insert) {
             // The key function is called also when a chosen key is forced in.
-            if (!q.exec(QStringLiteral("SELECT getId('produtos') AS id"))) {
+            if (!q.exec(
+                    QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*fConector, QStringLiteral("produtos"))))) {
                 erro = BLO::ErrorText(q);
             } else if (!q.next() || q.value(0).isNull()) {
                 erro = QStringLiteral("getId não devolveu um código.");

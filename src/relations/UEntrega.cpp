@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "core/UUnidadeTrabalho.h"
 
 #include <QHash>
@@ -73,7 +74,7 @@ QList<TEntregaItemDados> TEntrega::Pendentes(TConexao &conexao, qint64 idVenda)
 }
 
 QList<TVendaParaEntrega> TEntrega::VendasPendentes(TConexao &conexao, const QDate &de, const QDate &ate,
-                                                  qint64 idCliente)
+                                                   qint64 idCliente)
 {
     QSqlQuery q(conexao.Db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -99,8 +100,13 @@ QList<TVendaParaEntrega> TEntrega::VendasPendentes(TConexao &conexao, const QDat
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
         if (vendas.isEmpty() || vendas.last().idVenda != id) {
-            vendas.append({id, q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toDate(),
-                           UEntrega_Decimal(q.value(5)), {}});
+            vendas.append({id,
+                           q.value(1).toString(),
+                           q.value(2).toString(),
+                           q.value(3).toString(),
+                           q.value(4).toDate(),
+                           UEntrega_Decimal(q.value(5)),
+                           {}});
         }
         vendas.last().itens.append({q.value(6).toInt(), q.value(7).toLongLong(), q.value(8).toString(),
                                     q.value(9).toString(), UEntrega_Decimal(q.value(10))});
@@ -180,7 +186,7 @@ int TEntrega::gerar(const QList<TEntregaItemDados> *dados, bool commit)
             // Keys from getId, as the delivery screens' datasets take theirs: a key the table's
             // own auto-increment gave could be one that getId has just handed to a screen.
             QSqlQuery e(m_conexao.Db());
-            e.prepare(QStringLiteral("SELECT getId('entrega')"));
+            e.prepare(QStringLiteral("SELECT ") + ExpressaoChave(m_conexao, QStringLiteral("entrega")));
             UEntrega_Executar(e);
             const int idEntrega = e.next() ? e.value(0).toInt() : 0;
             if (idEntrega <= 0) {
@@ -192,9 +198,11 @@ int TEntrega::gerar(const QList<TEntregaItemDados> *dados, bool commit)
             e.bindValue(QStringLiteral(":idVenda"), idVenda);
             UEntrega_Executar(e);
             QSqlQuery i(m_conexao.Db());
-            i.prepare(QStringLiteral("INSERT INTO entrega_itens (idEntregaItem, idEntrega, idItem, idProduto, nome, un, "
-                                     "qtde, qtdeDevolvida) VALUES (getId('entrega_itens'), :idEntrega, :idItem, "
-                                     ":idProduto, :nome, :un, :qtde, 0)"));
+            i.prepare(
+                QStringLiteral("INSERT INTO entrega_itens (idEntregaItem, idEntrega, idItem, idProduto, nome, un, "
+                               "qtde, qtdeDevolvida) VALUES (%1, :idEntrega, :idItem, :idProduto, :nome, :un, "
+                               ":qtde, 0)")
+                    .arg(ExpressaoChave(m_conexao, QStringLiteral("entrega_itens"))));
             for (const TEntregaItemDados &it : itens) {
                 i.bindValue(QStringLiteral(":idEntrega"), idEntrega);
                 i.bindValue(QStringLiteral(":idItem"), it.idItem);

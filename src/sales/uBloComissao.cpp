@@ -2,6 +2,7 @@
 
 #include "core/DateHelpers.h"
 #include "core/Exception.h"
+#include "core/UReservaChaves.h"
 #include "fiscal/uSqlParametros.h"
 
 #include <QSqlQuery>
@@ -37,7 +38,8 @@ TReturnBoolean TComissaoBlo::Gravar()
     try {
         QSqlQuery q = P::NovaConsulta(*fConector);
         if (novo) {
-            P::Executar(q, QStringLiteral("SELECT getId(\"comissoes\") AS id"));
+            P::Executar(q,
+                        QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*fConector, QStringLiteral("comissoes"))));
             bool ok = false;
             const qint64 id = q.next() ? q.value(QStringLiteral("id")).toString().toLongLong(&ok) : 0;
             if (!ok || id <= 0) {

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/UConexao.h"
+#include "core/UReservaChaves.h"
 #include "fiscal/uSqlParametros.h"
 
 #include <QSqlQuery>
@@ -11,7 +12,8 @@
 
 namespace P = uSqlParametros;
 
-TplanoVendasBlo::TplanoVendasBlo(TConexao *conector) : fConector(conector), fRegistro(std::make_shared<TPlanoVendasDto>())
+TplanoVendasBlo::TplanoVendasBlo(TConexao *conector)
+    : fConector(conector), fRegistro(std::make_shared<TPlanoVendasDto>())
 {
 }
 
@@ -66,19 +68,21 @@ void TplanoVendasBlo::Gravar()
     TPlanoVendasDto &r = *fRegistro;
     try {
         QSqlQuery q = P::NovaConsulta(*fConector);
-        P::Executar(q, QStringLiteral("SELECT getId(\"plano_vendas\") AS id"));
+        P::Executar(q,
+                    QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*fConector, QStringLiteral("plano_vendas"))));
         bool ok = false;
         const qint64 id = q.next() ? q.value(0).toString().toLongLong(&ok) : 0;
         if (!ok || id <= 0) {
             throw EDatabaseError(QStringLiteral("getId não devolveu um código para plano_vendas."));
         }
         r.IdPlanoVenda = int(id);
-        P::Preparar(q, QStringLiteral("INSERT INTO plano_vendas\n"
-                                      "  (idPlanoVenda, nome, ativo, entradaMin, descontoMax, acrescimoMax, juros, comissao,\n"
-                                      "   intervalo, codTipoPgEnt, codTipoPgPar, baixarEntrada)\n"
-                                      "VALUES (:idPlanoVenda, :nome, :ativo, :entradaMin, :descontoMax, :acrescimoMax, "
-                                      ":juros, :comissao,\n"
-                                      "   :intervalo, :codTipoPgEnt, :codTipoPgPar, :baixarEntrada)"));
+        P::Preparar(
+            q, QStringLiteral("INSERT INTO plano_vendas\n"
+                              "  (idPlanoVenda, nome, ativo, entradaMin, descontoMax, acrescimoMax, juros, comissao,\n"
+                              "   intervalo, codTipoPgEnt, codTipoPgPar, baixarEntrada)\n"
+                              "VALUES (:idPlanoVenda, :nome, :ativo, :entradaMin, :descontoMax, :acrescimoMax, "
+                              ":juros, :comissao,\n"
+                              "   :intervalo, :codTipoPgEnt, :codTipoPgPar, :baixarEntrada)"));
         q.bindValue(QStringLiteral(":idPlanoVenda"), r.IdPlanoVenda);
         q.bindValue(QStringLiteral(":nome"), P::Texto(r.Nome));
         q.bindValue(QStringLiteral(":ativo"), P::Texto(r.Ativo));

@@ -33,22 +33,52 @@ namespace {
 
 // The columns of vendas a save writes, in statement order.
 const char *const uBloVenda_ColunasVenda[] = {
-    "chassiVeiculo", "comissao",     "cpfCnpj",   "custoVenda",   "dtVenda",     "entrada",     "frete",
-    "hrVenda",       "idCliente",    "idOrdemServico", "idPessoaRT", "idPlanoVenda", "idVenda",   "idVendedor",
-    "intervalo",     "nomeRT",       "obs",       "pAcrescimo",   "pDesconto",   "pJuros",      "pRT",
-    "pesoBruto",     "pesoLiquido",  "placaVeiculo", "qtdeParcelas", "razaoSocial", "status",   "subtotal",
-    "tipoFrete",     "vAcrescimo",   "vDesconto", "vEntrada",     "vParcela",    "vJuros",      "vRT",
-    "vTotal",        "tipo",
+    "chassiVeiculo", "comissao",    "cpfCnpj",   "custoVenda",     "dtVenda",     "entrada",
+    "frete",         "hrVenda",     "idCliente", "idOrdemServico", "idPessoaRT",  "idPlanoVenda",
+    "idVenda",       "idVendedor",  "intervalo", "nomeRT",         "obs",         "pAcrescimo",
+    "pDesconto",     "pJuros",      "pRT",       "pesoBruto",      "pesoLiquido", "placaVeiculo",
+    "qtdeParcelas",  "razaoSocial", "status",    "subtotal",       "tipoFrete",   "vAcrescimo",
+    "vDesconto",     "vEntrada",    "vParcela",  "vJuros",         "vRT",         "vTotal",
+    "tipo",
 };
 
 // The columns of itens_vendas written for each item, in statement order (idVendaItem apart).
 const char *const uBloVenda_ColunasItem[] = {
-    "alturaM2",   "cancelado",  "cstICMS",   "custoUn",    "dtInclusao", "idEstoque",   "idItem",
-    "idProduto",  "idTabelaPreco", "idVenda", "larguraM2", "nome",       "obs",         "pAcrescimo",
-    "pDesconto",  "pICMS",      "pesoBruto", "pesoLiquido", "qtde",      "qtdeM2",      "tipo",
-    "un",         "vAcrescimo", "vAquisicao", "vComissao3", "vDesconto", "vSubTotal",   "vTotal",
-    "valUn",      "pComissaoGrupoProdutos", "pComissaoTabelaPreco", "idVendedor", "pComissaoVendedor",
-    "idAnalisador", "pComissaoAnalisador",
+    "alturaM2",
+    "cancelado",
+    "cstICMS",
+    "custoUn",
+    "dtInclusao",
+    "idEstoque",
+    "idItem",
+    "idProduto",
+    "idTabelaPreco",
+    "idVenda",
+    "larguraM2",
+    "nome",
+    "obs",
+    "pAcrescimo",
+    "pDesconto",
+    "pICMS",
+    "pesoBruto",
+    "pesoLiquido",
+    "qtde",
+    "qtdeM2",
+    "tipo",
+    "un",
+    "vAcrescimo",
+    "vAquisicao",
+    "vComissao3",
+    "vDesconto",
+    "vSubTotal",
+    "vTotal",
+    "valUn",
+    "pComissaoGrupoProdutos",
+    "pComissaoTabelaPreco",
+    "idVendedor",
+    "pComissaoVendedor",
+    "idAnalisador",
+    "pComissaoAnalisador",
 };
 
 // The stored row's edit count, read under a row lock when asked; -1 without a row.
@@ -321,8 +351,7 @@ constexpr qsizetype uBloVenda_ItensPorInsert = 50;
 
 // INSERT INTO itens_vendas of the items, their values written in: one plain query whatever the
 // count, so no count costs a text of markers, a prepare of its own on the server or the binding
-// of hundreds of values. The keys are those taken ahead (`chaves`), else taken by the rows in
-// their order.
+// of hundreds of values. The keys are those taken ahead (`chaves`), one a row.
 QString uBloVenda_TextoInsertItens(const QList<const TItemVendaDto *> &itens, qint64 idVenda,
                                    const QList<qint64> &chaves)
 {
@@ -340,12 +369,12 @@ QString uBloVenda_TextoInsertItens(const QList<const TItemVendaDto *> &itens, qi
     t.reserve(cabecalho.size() + linhas * 320);
     for (qsizetype n = 0; n < linhas; ++n) {
         t += n ? QStringLiteral(",\n(") : QStringLiteral("(");
-        t += chaves.isEmpty() ? ChaveLinhaSQL(QStringLiteral("itens_vendas"), n, linhas)
-                              : QString::number(chaves.at(n));
+        t += QString::number(chaves.at(n));
         qsizetype k = 0;
         for (const auto &[coluna, valor] : uBloVenda_ValoresItem(*itens.at(n), idVenda)) {
             if (k >= colunas || qstrcmp(coluna, uBloVenda_ColunasItem[k]) != 0) {
-                throw EDatabaseError(QStringLiteral("Os valores do item não seguem as colunas da tabela itens_vendas."));
+                throw EDatabaseError(
+                    QStringLiteral("Os valores do item não seguem as colunas da tabela itens_vendas."));
             }
             t += QStringLiteral(", ");
             t += LiteralSql(valor);
@@ -461,7 +490,8 @@ TReturnBoolean TVendaBlo::Gravar()
         // The items first: the sale's totals come from them, and an item's fault is the nearer cause.
         {
             QString fora;
-            const QHash<QString, uBloVenda_Limite> doItem = uBloVenda_Limites(leitura, *fConector, QStringLiteral("itens_vendas"));
+            const QHash<QString, uBloVenda_Limite> doItem =
+                uBloVenda_Limites(leitura, *fConector, QStringLiteral("itens_vendas"));
             for (const TItemVendaDto *item : v.Itens) {
                 fora = uBloVenda_ForaDoLimite(doItem, uBloVenda_ValoresItem(*item, v.IdVenda),
                                               QStringLiteral("Item %1 - %2").arg(item->IdProduto).arg(item->Nome));
@@ -470,7 +500,8 @@ TReturnBoolean TVendaBlo::Gravar()
                 }
             }
             if (fora.isEmpty()) {
-                const QHash<QString, uBloVenda_Limite> daVenda = uBloVenda_Limites(leitura, *fConector, QStringLiteral("vendas"));
+                const QHash<QString, uBloVenda_Limite> daVenda =
+                    uBloVenda_Limites(leitura, *fConector, QStringLiteral("vendas"));
                 fora = uBloVenda_ForaDoLimite(daVenda, uBloVenda_ValoresVenda(v), QStringLiteral("Venda"));
             }
             if (!fora.isEmpty()) {
@@ -490,7 +521,9 @@ TReturnBoolean TVendaBlo::Gravar()
             }
             qint64 id = TReservaChaves::Tomar(*fConector, QStringLiteral("vendas"));
             if (id <= 0) {
-                QSqlQuery &novoId = ComandoPreparado(*fConector, QStringLiteral("SELECT getId(\"vendas\") AS id"));
+                QSqlQuery &novoId = ComandoPreparado(
+                    *fConector,
+                    QStringLiteral("SELECT %1 AS id").arg(ExpressaoChave(*fConector, QStringLiteral("vendas"))));
                 P::Executar(novoId);
                 bool ok = false;
                 id = novoId.next() ? novoId.value(0).toString().toLongLong(&ok) : -1;
@@ -555,7 +588,7 @@ TReturnBoolean TVendaBlo::Gravar()
         }
         for (qsizetype inicio = 0; inicio < novos.size(); inicio += uBloVenda_ItensPorInsert) {
             const qsizetype linhas = std::min(uBloVenda_ItensPorInsert, novos.size() - inicio);
-            const QList<qint64> chaves = TReservaChaves::TomarBloco(*fConector, QStringLiteral("itens_vendas"), linhas);
+            const QList<qint64> chaves = TReservaChaves::Chaves(*fConector, QStringLiteral("itens_vendas"), linhas);
             P::ExecutarTexto(*fConector, uBloVenda_TextoInsertItens(novos.mid(inicio, linhas), v.IdVenda, chaves));
         }
         r.HasError = false;
@@ -576,30 +609,33 @@ TVendaDto *TVendaBlo::SelectVenda(qint64 id, bool Arredondar)
     }
     QSqlQuery cab = P::NovaConsulta(*fConector);
     cab.setForwardOnly(true);
-    P::Preparar(cab, QStringLiteral("SELECT chassiVeiculo, comissao, custoVenda, dtVenda, entrada, frete, hrVenda,\n"
-                                    "  idOrdemServico, idPessoaRT, idVenda, intervalo, nomeRT, obs, pAcrescimo, pDesconto,\n"
-                                    "  pJuros, pRT, pesoBruto, pesoLiquido, placaVeiculo, qtdeParcelas, status, tipoFrete,\n"
-                                    "  vAcrescimo, vDesconto, vEntrada, vParcela, vJuros, vRT, tipo,\n"
-                                    "  idCliente, idVendedor, razaoSocial, cpfCnpj, idPlanoVenda\n"
-                                    "FROM vendas\nWHERE idVenda = :idVenda"));
+    P::Preparar(cab,
+                QStringLiteral("SELECT chassiVeiculo, comissao, custoVenda, dtVenda, entrada, frete, hrVenda,\n"
+                               "  idOrdemServico, idPessoaRT, idVenda, intervalo, nomeRT, obs, pAcrescimo, pDesconto,\n"
+                               "  pJuros, pRT, pesoBruto, pesoLiquido, placaVeiculo, qtdeParcelas, status, tipoFrete,\n"
+                               "  vAcrescimo, vDesconto, vEntrada, vParcela, vJuros, vRT, tipo,\n"
+                               "  idCliente, idVendedor, razaoSocial, cpfCnpj, idPlanoVenda\n"
+                               "FROM vendas\nWHERE idVenda = :idVenda"));
     cab.bindValue(QStringLiteral(":idVenda"), P::Inteiro(id));
     P::Executar(cab);
     if (!cab.next()) {
-        ShowMessageBox(QStringLiteral("Venda não encontrada"), QStringLiteral("Selecionar Venda"), MsgFlags::Information);
+        ShowMessageBox(QStringLiteral("Venda não encontrada"), QStringLiteral("Selecionar Venda"),
+                       MsgFlags::Information);
         return nullptr;
     }
     const auto c = [&cab](const char *nome) { return cab.value(QLatin1String(nome)); };
 
     QSqlQuery itens = P::NovaConsulta(*fConector);
     itens.setForwardOnly(true);
-    P::Preparar(itens, QStringLiteral("SELECT i.alturaM2, i.cancelado, i.cstICMS, i.custoUn, i.dtInclusao, i.idEstoque,\n"
-                                      "  i.idItem, i.idProduto, i.idTabelaPreco, i.idVenda, i.pComissaoGrupoProdutos,\n"
-                                      "  i.pComissaoTabelaPreco, i.idVendedor, i.pComissaoVendedor, i.larguraM2, i.nome,\n"
-                                      "  i.obs, i.pAcrescimo, i.pDesconto, i.pICMS, i.pesoBruto, i.pesoLiquido, i.qtde,\n"
-                                      "  i.qtdeM2, i.tipo, i.un, i.vAcrescimo, i.vAquisicao, i.vComissao3, i.vDesconto,\n"
-                                      "  i.vSubTotal, i.vTotal, i.idAnalisador, i.pComissaoAnalisador, ") +
-                           (Arredondar ? QStringLiteral("ROUND(i.valUn, 2) AS valUn") : QStringLiteral("i.valUn")) +
-                           QStringLiteral("\nFROM itens_vendas i\nWHERE i.idVenda = :idVenda\nORDER BY i.idItem"));
+    P::Preparar(itens,
+                QStringLiteral("SELECT i.alturaM2, i.cancelado, i.cstICMS, i.custoUn, i.dtInclusao, i.idEstoque,\n"
+                               "  i.idItem, i.idProduto, i.idTabelaPreco, i.idVenda, i.pComissaoGrupoProdutos,\n"
+                               "  i.pComissaoTabelaPreco, i.idVendedor, i.pComissaoVendedor, i.larguraM2, i.nome,\n"
+                               "  i.obs, i.pAcrescimo, i.pDesconto, i.pICMS, i.pesoBruto, i.pesoLiquido, i.qtde,\n"
+                               "  i.qtdeM2, i.tipo, i.un, i.vAcrescimo, i.vAquisicao, i.vComissao3, i.vDesconto,\n"
+                               "  i.vSubTotal, i.vTotal, i.idAnalisador, i.pComissaoAnalisador, ") +
+                    (Arredondar ? QStringLiteral("ROUND(i.valUn, 2) AS valUn") : QStringLiteral("i.valUn")) +
+                    QStringLiteral("\nFROM itens_vendas i\nWHERE i.idVenda = :idVenda\nORDER BY i.idItem"));
     itens.bindValue(QStringLiteral(":idVenda"), P::Inteiro(id));
     P::Executar(itens);
 
@@ -742,8 +778,10 @@ void TVendaBlo::Cancelar(qint64 IdMovimentacao)
         return;
     }
     QSqlQuery q = P::NovaConsulta(*fConector);
-    P::Preparar(q, QStringLiteral("UPDATE vendas\nSET status = :statusCanc\n"
-                                  "WHERE idVenda IN (SELECT m.idVenda FROM movimentacao m WHERE m.idMovimentacao = :idMovimentacao)"));
+    P::Preparar(
+        q, QStringLiteral(
+               "UPDATE vendas\nSET status = :statusCanc\n"
+               "WHERE idVenda IN (SELECT m.idVenda FROM movimentacao m WHERE m.idMovimentacao = :idMovimentacao)"));
     q.bindValue(QStringLiteral(":statusCanc"), StatusVendaToStr(svCancelada));
     q.bindValue(QStringLiteral(":idMovimentacao"), P::Inteiro(IdMovimentacao));
     P::Executar(q);

@@ -4,6 +4,7 @@
 #include "core/UConexao.h"
 #include "core/UDBUtils.h"
 #include "core/UDataSet.h"
+#include "core/UReservaChaves.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -109,8 +110,9 @@ int TAjusteTabelaPrecos::GerarParaProdutos()
 
     QSqlQuery ins(m_conexao.Db());
     if (!ins.prepare(QStringLiteral("INSERT INTO precos (idPreco, idTabelaPreco, idProduto, valVenda) "
-                                    "SELECT getId('precos'), ?, p.idProduto, p.valVenda FROM produtos AS p "
-                                    "WHERE p.idProduto = ?"))) {
+                                    "SELECT %1, ?, p.idProduto, p.valVenda FROM produtos AS p "
+                                    "WHERE p.idProduto = ?")
+                         .arg(ExpressaoChave(m_conexao, QStringLiteral("precos"))))) {
         throw Exception(QStringLiteral("TAjusteTabelaPrecos.GerarParaProdutos: \r") + SQLErrorText(ins.lastError()));
     }
     for (const QVariant &produto : produtos) {

@@ -3,9 +3,14 @@
 // step, compositions of produced products, the suspension by @exec_trigger, and the upgrade of
 // items keyed by movement and item number.
 #include "EsquemaEstoqueTeste.h"
+#include "ProcessosTeste.h"
 
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -389,6 +394,192 @@ TEST(EstoqueUpgradeTest, ItemsKeyedByMovementAndNumberGetKeysOfTheirOwn)
     for (const Case &c : cases) {
         EXPECT_EQ(c.esperado, esquema.Texto(c.sql)) << c.sql;
     }
+}
+
+// The sum of the session's counters `nomes` on the schema's connection.
+qint64 UDefGrupoMovimentacao_Contador(Esquema &esquema, const QStringList &nomes)
+{
+    QSqlQuery q(esquema.Db());
+    if (!q.exec(QStringLiteral("SHOW SESSION STATUS WHERE Variable_name IN ('%1')").arg(nomes.join("', '")))) {
+        return -1;
+    }
+    qint64 soma = 0;
+    while (q.next()) {
+        soma += q.value(1).toLongLong();
+    }
+    return soma;
+}
+
+// How much the counters `nomes` grow while `sql` runs, beyond what reading them adds.
+qint64 UDefGrupoMovimentacao_Durante(Esquema &esquema, const QStringList &nomes, const QString &sql)
+{
+    const qint64 a = UDefGrupoMovimentacao_Contador(esquema, nomes);
+    const qint64 b = UDefGrupoMovimentacao_Contador(esquema, nomes);
+    EXPECT_TRUE(esquema.Exec(sql));
+    const qint64 c = UDefGrupoMovimentacao_Contador(esquema, nomes);
+    return c - b - (b - a);
+}
+
+// While a movement is being assembled its items move nothing and read nothing for it but their
+// movement's row, one index read an item more than with the triggers suspended (the settings, the
+// product and the operation code are not read; synchronised, the journal reads the database's
+// version for each row besides); put in effect, the movement changes the stock of all its products
+// in one statement.
+TEST_P(EstoqueTest, ItemsOfAMovementBeingAssembledReadOnlyTheirMovement)
+{
+    for (int p = 1; p <= 5; ++p) {
+        Produto(p, "T");
+    }
+    const auto itens = [](int movimento) {
+        QStringList linhas;
+        for (int i = 1; i <= 20; ++i) {
+            linhas << QStringLiteral("(%1, %2, %3, %4, 2, '5102', 'N')")
+                          .arg(movimento * 100 + i)
+                          .arg(movimento)
+                          .arg(i)
+                          .arg(1 + i % 5);
+        }
+        return QStringLiteral(
+                   "INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, qtde, codCfop, "
+                   "cancelado) VALUES ") +
+               linhas.join(QStringLiteral(", "));
+    };
+    for (int m = 1; m <= 3; ++m) {
+        Exec(QString(MovimentoM).arg(m).arg("M", "S"));
+    }
+    // The session's first insert loads the triggers and the key function.
+    Exec(itens(3));
+    const QStringList leituras{QStringLiteral("Handler_read_key")};
+    Exec("SET @exec_trigger = 0");
+    const qint64 suspensos = UDefGrupoMovimentacao_Durante(*esquema, leituras, itens(2));
+    Exec("SET @exec_trigger = NULL");
+    EXPECT_EQ(suspensos + (GetParam() ? 40 : 20), UDefGrupoMovimentacao_Durante(*esquema, leituras, itens(1)));
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ("0.000", Estoque(p)) << p;
+    }
+
+    // The statement itself and the trigger's one for the five products.
+    const QStringList atualizacoes{QStringLiteral("Com_update"), QStringLiteral("Com_update_multi")};
+    EXPECT_EQ(2, UDefGrupoMovimentacao_Durante(*esquema, atualizacoes,
+                                               "UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = 1"));
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ("-8.000", Estoque(p)) << p;
+    }
+    // Cancelled, the same way back.
+    EXPECT_EQ(2, UDefGrupoMovimentacao_Durante(*esquema, atualizacoes,
+                                               "UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = 1"));
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ("0.000", Estoque(p)) << p;
+    }
+}
+
+// A workstation's movements: each being assembled, its items in an order of their own, then put in
+// effect; every fourth cancelled afterwards in a transaction of its own.
+constexpr int UDefGrupoMovimentacao_Movimentos = 40;
+
+// Two workstations selling the same products at once, each movement put in effect as the close
+// does it: the stock of every product is what the movements in effect took, to the unit.
+TEST_P(EstoqueTest, TwoWorkstationsSellingTheSameProductsKeepTheStockExact)
+{
+    for (int p = 1; p <= 6; ++p) {
+        Produto(p, "T");
+    }
+    const QList<ProcessosTeste::Filho> filhos =
+        ProcessosTeste::Rodar(QStringLiteral("EstoqueFilho.DISABLED_Vende"), 2,
+                              {{QStringLiteral("KELMORA_ESTOQUE_SCHEMA"), esquema->schema}}, QStringLiteral("tirou="));
+    QMap<int, int> tirado;
+    for (const ProcessosTeste::Filho &f : filhos) {
+        ASSERT_EQ(0, f.codigo) << f.saida.toStdString();
+        for (const QString &l : f.linhas) {
+            tirado[l.section(QLatin1Char(':'), 0, 0).toInt()] += l.section(QLatin1Char(':'), 1, 1).toInt();
+        }
+    }
+    int total = 0;
+    for (int p = 1; p <= 6; ++p) {
+        EXPECT_EQ(QStringLiteral("%1.000").arg(-tirado.value(p)), Estoque(p)) << p;
+        total += tirado.value(p);
+    }
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(QString::number(2 * UDefGrupoMovimentacao_Movimentos),
+              esquema->Texto(QStringLiteral("SELECT COUNT(*) FROM movimentacao")));
+}
+
+// The child part of the test above: what each movement left in effect took, per product.
+TEST(EstoqueFilho, DISABLED_Vende)
+{
+    REQUIRE_TEST_DB();
+    const QString schema = ProcessosTeste::Variavel("KELMORA_ESTOQUE_SCHEMA");
+    ASSERT_FALSE(schema.isEmpty());
+    const int filho = ProcessosTeste::Variavel("KELMORA_FILHO_NUMERO").toInt();
+    QSqlDatabase db = TestDb::SchemaConnection(QStringLiteral("filho_estoque"), schema);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
+    int esperas = 0;
+    for (int m = 0; m < UDefGrupoMovimentacao_Movimentos; ++m) {
+        const int id = 1000 * (filho + 1) + m;
+        // Four of the six products, in an order of this movement's own, one to three units each.
+        QList<QPair<int, int>> itens;
+        for (int k = 0; k < 4; ++k) {
+            itens << qMakePair(1 + (m * (filho + 2) + k * (filho + 1) + filho) % 6, 1 + (m + k) % 3);
+        }
+        QMap<int, int> porProduto;
+        for (const auto &[produto, qtde] : itens) {
+            porProduto[produto] += qtde;
+        }
+        const QStringList passos{
+            QStringLiteral("INSERT INTO movimentacao (idMovimentacao, stMov, modoMov, dtMovimentacao, dtEmissao) "
+                           "VALUES (%1, 'M', 'S', CURDATE(), CURDATE())")
+                .arg(id),
+            [&] {
+                QStringList v;
+                for (qsizetype k = 0; k < itens.size(); ++k) {
+                    v << QStringLiteral("(%1, %2, %3, %4, %5, 'N')")
+                             .arg(id * 10 + k)
+                             .arg(id)
+                             .arg(k + 1)
+                             .arg(itens[k].first)
+                             .arg(itens[k].second);
+                }
+                return QStringLiteral("INSERT INTO itens (idMovimentacaoItem, idMovimentacao, idItem, idProduto, "
+                                      "qtde, cancelado) VALUES ") +
+                       v.join(QStringLiteral(", "));
+            }(),
+            QStringLiteral("UPDATE movimentacao SET stMov = 'E' WHERE idMovimentacao = %1").arg(id),
+        };
+        const bool cancelar = m % 4 == 3;
+        const auto transacao = [&](const QStringList &sqls) {
+            for (int tentativa = 0; tentativa < 20; ++tentativa) {
+                EXPECT_TRUE(db.transaction());
+                bool ok = true;
+                for (const QString &sql : sqls) {
+                    if (!q.exec(sql)) {
+                        ok = false;
+                        const QString codigo = q.lastError().nativeErrorCode();
+                        EXPECT_TRUE(codigo == QLatin1String("1213") || codigo == QLatin1String("1205"))
+                            << sql.toStdString() << ": " << q.lastError().text().toStdString();
+                        ++esperas;
+                        break;
+                    }
+                }
+                if (ok && db.commit()) {
+                    return true;
+                }
+                db.rollback();
+            }
+            return false;
+        };
+        ASSERT_TRUE(transacao(passos));
+        if (cancelar) {
+            ASSERT_TRUE(
+                transacao({QStringLiteral("UPDATE movimentacao SET stMov = 'C' WHERE idMovimentacao = %1").arg(id)}));
+        } else {
+            for (auto it = porProduto.cbegin(); it != porProduto.cend(); ++it) {
+                std::printf("tirou=%d:%d\n", it.key(), it.value());
+            }
+        }
+    }
+    std::printf("esperas=%d\n", esperas);
+    std::fflush(stdout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, EstoqueTest, ::testing::Values(false, true),

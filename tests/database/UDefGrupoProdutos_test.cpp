@@ -11,7 +11,6 @@ namespace Teste_UDefGrupoProdutos {
 
 namespace {
 
-
 // The tables of the three groups, in the order of work.
 QStringList TabelasDosGrupos(bool sincronizar)
 {
@@ -85,7 +84,7 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
                 << i.Nome.toStdString();
         }
     }
-    EXPECT_EQ(80, versoes);
+    EXPECT_EQ(81, versoes);
     EXPECT_EQ(10, db->Tabela("produtos")->Versao);
 
     struct Case
@@ -122,8 +121,10 @@ TEST_P(ProdutosTest, NewDatabaseHasEveryPieceOfTheModel)
 
     // The stock triggers: the tables' own in normal mode; in synchronised mode the journal
     // triggers of the same names, and the stock-difference trigger of produtos_estoque.
+    // The key triggers (every keyed table's, in both modes) aside.
     const QString triggers = esquema->Texto("SELECT GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM "
-                                            "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()");
+                                            "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND "
+                                            "TRIGGER_NAME NOT LIKE '%\\_before\\_insert\\_tr'");
     const QString comuns = "itens_after_insert_tr,itens_after_update_tr,itens_before_delete_tr,"
                            "itens_composicao_after_insert_tr,itens_composicao_after_update_tr,"
                            "itens_composicao_before_delete_tr,movimentacao_after_update_tr,"

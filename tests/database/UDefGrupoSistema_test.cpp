@@ -69,8 +69,10 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
     auto db = Sistema();
     Migrar(*db);
 
-    EXPECT_EQ(QStringLiteral("acesso_logados,acesso_menu,acesso_menuex,acesso_operadores,arquivos,block,"
-                             "chaves_geradas,configuracoes,logs,mensagens,processos_historico,sql_sync"),
+    // Each table keyed by the key functions has its sequence.
+    EXPECT_EQ(QStringLiteral("acesso_logados,acesso_menu,acesso_menuex,acesso_operadores,acesso_operadores_seq,"
+                             "arquivos,arquivos_seq,block,chaves_geradas,configuracoes,logs,logs_seq,mensagens,"
+                             "mensagens_seq,processos_historico,processos_historico_seq,sql_sync"),
               Texto("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.TABLES "
                     "WHERE TABLE_SCHEMA = '%1'"));
     // Every column of the model, in order, with its key; the types as the definitions read.
@@ -105,9 +107,10 @@ TEST_F(UDefGrupoSistemaTest, CreatesTheTablesFromNothingAndASecondRunExecutesNot
               Linhas("SELECT TABLE_NAME, CONSTRAINT_NAME, REFERENCED_TABLE_NAME, DELETE_RULE, UPDATE_RULE "
                      "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '%1' "
                      "ORDER BY TABLE_NAME"));
-    EXPECT_EQ(QStringList({"getId", "getIdBloco", "getIdLote"}),
+    EXPECT_EQ(QStringList({"getId", "getIdBloco", "getIdLote", "getIdPasso", "getId_acesso_operadores",
+                           "getId_arquivos", "getId_logs", "getId_mensagens", "getId_processos_historico"}),
               Linhas("SELECT SPECIFIC_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' ORDER BY 1"));
-    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|6"}), Linhas("SELECT * FROM `%1`.configuracoes"));
+    EXPECT_EQ(QStringList({"MYSQL|VERSAO_GETID|8"}), Linhas("SELECT * FROM `%1`.configuracoes"));
     EXPECT_EQ(13, db->VersaoBD() - 1); // the ten tables; the stand-in of another group adds 1
 
     Migrar(*Sistema());
@@ -388,7 +391,7 @@ TEST_F(UDefGrupoSistemaTest, AnOutdatedKeyFunctionIsReplaced)
 
     Migrar(*Sistema());
     EXPECT_EQ(QStringLiteral("1"), Texto("SELECT `%1`.getId('mensagens')"));
-    EXPECT_EQ(QStringLiteral("6"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
+    EXPECT_EQ(QStringLiteral("8"), Texto("SELECT valor FROM `%1`.configuracoes WHERE chave = 'VERSAO_GETID'"));
 }
 
 TEST_F(UDefGrupoSistemaTest, JournalTriggersWriteTheRowAsJson)
@@ -613,7 +616,8 @@ TEST_F(UDefGrupoSistemaTest, OnlyJournalledTablesGetTriggersAndASecondRunKeepsTh
     Migrar(*db);
     EXPECT_EQ(QStringLiteral("acesso_operadores,configuracoes"),
               Texto("SELECT GROUP_CONCAT(DISTINCT EVENT_OBJECT_TABLE ORDER BY EVENT_OBJECT_TABLE) "
-                    "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'"));
+                    "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME NOT LIKE "
+                    "'%\\_before\\_insert\\_tr'")); // the key triggers are every keyed table's
     GravarVersoes(*db);
     Migrar(*Sistema(true));
     EXPECT_EQ(QStringList(), executados);

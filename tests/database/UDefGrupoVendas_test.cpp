@@ -101,7 +101,8 @@ TEST_F(UDefGrupoVendasTest, SynchronisedModeJournalsEveryTableWithItsExtensions)
                     "EVENT_OBJECT_TABLE IN ('vendas', 'itens_vendas', 'plano_vendas', 'pontuacao_fidelidade', "
                     "'comissoes', 'maquineta_pos', 'compras', 'itens_compras', 'contas', 'descriminacao', "
                     "'livro_caixa', 'diferenca', 'caixas', 'contas_caixa', 'cheques', 'tipo_pg', 'centro_custo', "
-                    "'entrada_operadores', 'operador_caixa', 'bancos', 'banco_horas')"));
+                    "'entrada_operadores', 'operador_caixa', 'bancos', 'banco_horas') AND TRIGGER_NAME NOT LIKE "
+                    "'%\\_before\\_insert\\_tr'")); // the key triggers aside
     Exec("INSERT INTO `%1`.produtos (idProduto) VALUES (1)");
     Exec("INSERT INTO `%1`.pets (idPet) VALUES (3)");
     Exec("INSERT INTO `%1`.vendas (idVenda) VALUES (1)");

@@ -301,9 +301,9 @@ protected:
         }
     }
 
-    // The whole model in synchronised mode: a journalled table has its three triggers, which
-    // write its priority into the journal; a table of priority 0 has none; once the versions
-    // are recorded a second migration executes nothing.
+    // The whole model in synchronised mode: a journalled table has its three triggers (besides the
+    // key trigger of every keyed table), which write its priority into the journal; a table of
+    // priority 0 has none; once the versions are recorded a second migration executes nothing.
     template <size_t N> void ConferirPrioridades(const TCasoPrioridade (&casos)[N])
     {
         auto db = Modelo({DefTodosOsGrupos}, true);
@@ -313,7 +313,8 @@ protected:
             SCOPED_TRACE(c.tabela);
             EXPECT_EQ(QString::number(c.prioridade > 0 ? 3 : 0),
                       Linha(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
-                                           "TRIGGER_SCHEMA = '%1' AND EVENT_OBJECT_TABLE = '%2'")
+                                           "TRIGGER_SCHEMA = '%1' AND EVENT_OBJECT_TABLE = '%2' AND TRIGGER_NAME "
+                                           "NOT LIKE '%\\_before\\_insert\\_tr'")
                                 .arg(schema, c.tabela)));
             if (c.insercao) {
                 ASSERT_NO_FATAL_FAILURE(Executar({QString::fromUtf8(c.insercao)}));

@@ -194,7 +194,7 @@ TEST_F(UDefZUVOTest, ModelHoldsEveryTableAndTheirVersionSumInBothModes)
         TDefZUVO def(*c, sincronizar);
         ASSERT_NE(def.DadosTabela(), nullptr);
         EXPECT_EQ(def.DadosTabela()->CountTabela(), 109) << sincronizar;
-        EXPECT_EQ(def.VersaoBDPrograma(), 231) << sincronizar;
+        EXPECT_EQ(def.VersaoBDPrograma(), 232) << sincronizar;
         EXPECT_EQ(def.DadosTabela()->Nome, schema);
         EXPECT_EQ(def.DadosTabela()->Sincronizar, sincronizar);
     }
@@ -218,11 +218,11 @@ TEST_F(UDefZUVOTest, NewDatabaseReachesTheProgramVersionAndASecondStartRunsNothi
         EXPECT_EQ(
             Texto(
                 QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(schema)),
-            QStringLiteral("110")); // the model's tables and the key function's counter
+            QStringLiteral("189")); // the model's tables, the former key table and each keyed table's sequence
         EXPECT_EQ(
             Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                       .arg(schema)),
-            QStringLiteral("231"));
+            QStringLiteral("232"));
         for (const TTabela &t : def.DadosTabela()->Tabelas()) {
             EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = "
                                            "'VERSAO_BD_%2'")
@@ -274,9 +274,9 @@ TEST_F(UDefZUVOTest, UpToDateStartReadsEachCatalogueOnce)
             return lidas;
         };
         EXPECT_EQ(quantas("COLUMNS").size(), 1) << quantas("COLUMNS").join(QStringLiteral("\n---\n")).toStdString();
-        // The journal's triggers are checked by the version records alone.
-        EXPECT_EQ(quantas("TRIGGERS").size(), sincronizar ? 0 : 1)
-            << quantas("TRIGGERS").join(QStringLiteral("\n---\n")).toStdString();
+        // The journal's triggers are checked by the version records alone; the key triggers (every
+        // keyed table's, in both modes) by one read of the catalogue.
+        EXPECT_EQ(quantas("TRIGGERS").size(), 1) << quantas("TRIGGERS").join(QStringLiteral("\n---\n")).toStdString();
         EXPECT_EQ(quantas("STATISTICS").size(), 1);
         // The version records the journal's triggers compare, read once too (none without them).
         EXPECT_EQ(quantas("CAST").size(), 0) << quantas("CAST").join(QStringLiteral("\n---\n")).toStdString();
@@ -491,7 +491,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(
         Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD_ITENS'")
                   .arg(schema)),
-        QStringLiteral("15"));
+        QStringLiteral("16"));
     // With an equal version sum a table outside the model keeps its trigger.
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
                                    "TRIGGER_NAME = 'fora_tr'")
@@ -510,7 +510,7 @@ TEST_F(UDefZUVOTest, RaisedTableVersionCleansAndRebuildsThatTableOnly)
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM `%1`.fora_do_modelo").arg(schema)), QStringLiteral("1"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT valor FROM `%1`.configuracoes WHERE grupo = 'MYSQL' AND chave = 'VERSAO_BD'")
                         .arg(schema)),
-              QStringLiteral("231"));
+              QStringLiteral("232"));
 }
 
 // A database of the program before the person list and the counter's product search read a page

@@ -146,9 +146,9 @@ protected:
         q.addBindValue(vencimento);
         q.addBindValue(valor);
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QSqlQuery m(dm->ZConnection->Db());
-        EXPECT_TRUE(m.exec(QStringLiteral("SELECT LAST_INSERT_ID()")) && m.next());
-        const qint64 id = m.value(0).toLongLong();
+        // The key the table's key trigger gave: the insert's own id (LAST_INSERT_ID() tells only
+        // an auto-increment's).
+        const qint64 id = q.lastInsertId().toLongLong();
         Con()->Commit();
         return id;
     }

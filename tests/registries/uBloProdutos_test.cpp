@@ -194,8 +194,8 @@ protected:
         Exec(QStringLiteral("SET @chamadasGetId = 0"));
     }
 
-    // getId as the schema has it, counting its calls in the session: the real function's body
-    // runs inside the counting block.
+    // The products' key function (the one getId calls too) as the schema has it, counting its calls
+    // in the session: the real function's body runs inside the counting block.
     void ContarChamadasGetId()
     {
         static bool contando = false;
@@ -203,10 +203,11 @@ protected:
             return;
         }
         const QString corpo = Texto(QStringLiteral("SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE "
-                                                   "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'getId'"));
+                                                   "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'getId_produtos'"));
         ASSERT_TRUE(corpo.startsWith(QStringLiteral("BEGIN"))) << corpo.toStdString();
-        Exec(QStringLiteral("DROP FUNCTION getId"));
-        Exec(QStringLiteral("CREATE FUNCTION getId(_tabela VARCHAR(100)) RETURNS BIGINT(20) READS SQL DATA\n"
+        Exec(QStringLiteral("DROP FUNCTION getId_produtos"));
+        Exec(QStringLiteral("CREATE FUNCTION getId_produtos(_quantos INT, _servidor VARCHAR(500), _servidores "
+                            "VARCHAR(500)) RETURNS BIGINT(20) READS SQL DATA\n"
                             "BEGIN\n  SET @chamadasGetId = COALESCE(@chamadasGetId, 0) + 1;\n") +
              corpo + QStringLiteral(";\nEND"));
         contando = true;

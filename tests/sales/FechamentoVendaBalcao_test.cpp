@@ -958,7 +958,8 @@ TEST_F(FechamentoSimultaneoTest, TheStockRowsAreTakenLastAndOnlyTheCloseOwn)
                                       {{QStringLiteral("KELMORA_FVB_SCHEMA"), FvbSim_Schema()},
                                        {QStringLiteral("KELMORA_FVB_PRODUTOS_0"), QStringLiteral("4,3")}});
     EXPECT_TRUE(e.achada) << e.texto.toStdString();
-    EXPECT_TRUE(e.instrucao.contains(QLatin1String("UPDATE `produtos_estoque`"))) << e.texto.toStdString();
+    EXPECT_TRUE(e.instrucao.contains(QRegularExpression(QStringLiteral("UPDATE\\b[\\s\\S]*`produtos_estoque`"))))
+        << e.texto.toStdString();
     EXPECT_GE(e.desfazer, 5) << e.texto.toStdString();
     const QList<ProcessosTeste::Filho> &filhos = e.filhos;
 
@@ -1032,7 +1033,8 @@ TEST_F(FechamentoSimultaneoTest, AFailedStoreThenASecondCloseTouchNoOtherSale)
     EXPECT_TRUE(primeira.mensagens[0].contains(QLatin1String("conta recusada"))) << primeira.mensagens[0].toStdString();
     EXPECT_EQ(0, primeira.idVenda);
     // The key the failed store had taken, now another register's finished sale.
-    const qint64 tomada = Um("SELECT MAX(ultimo) FROM chaves_geradas WHERE tabela = 'vendas'").toLongLong();
+    // (the last value of the table's sequence: one server, one key a value).
+    const qint64 tomada = Um("SELECT NEXTVAL(vendas_seq) - 1").toLongLong();
     ASSERT_GT(tomada, 0);
     TestDb::ExecOn(Outra(), QStringLiteral("INSERT INTO vendas (idVenda, tipo, status, dtVenda, hrVenda, vTotal) "
                                            "VALUES (%1, 'NOR', 'F', CURDATE(), CURTIME(), 99)")
