@@ -33,6 +33,7 @@
 #include "shell/UVariaveisGlobais.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
@@ -62,9 +63,19 @@ constexpr int FfRepeticoes = 3; // rounds per W and side; the fastest counts, th
 // The series the bare sides number (a kind of note the program never takes).
 const char *const FfEspecieCru[] = {"CRUL", "CRUA"};
 
-// The issuing company every workstation's notes name.
-void Empresa_()
+// The issuing company every workstation's notes name, with the emitter's folders in the
+// workstation's own home (the close's NFC-e check asks them to exist).
+void Empresa_(const QTemporaryDir &home)
 {
+    const QDir pasta(home.path());
+    for (const char *nome : {"Enviar", "Enviadas", "Erro", "Retorno", "Aguardando"}) {
+        pasta.mkpath(QString::fromLatin1(nome));
+    }
+    Empresa.Enviar = pasta.filePath(QStringLiteral("Enviar")) + QLatin1Char('\\');
+    Empresa.Enviadas = pasta.filePath(QStringLiteral("Enviadas")) + QLatin1Char('\\');
+    Empresa.Recusadas = pasta.filePath(QStringLiteral("Erro")) + QLatin1Char('\\');
+    Empresa.Retorno = pasta.filePath(QStringLiteral("Retorno")) + QLatin1Char('\\');
+    Empresa.Aguardando = pasta.filePath(QStringLiteral("Aguardando")) + QLatin1Char('\\');
     Empresa.Ambiente = 2;
     Empresa.CodCidade = QStringLiteral("3550308");
     Empresa.UF = QStringLiteral("SP");
@@ -98,7 +109,7 @@ int Caixa(const QString &database, int caixa, quint32 semente)
     if (!dm) {
         return 1;
     }
-    Empresa_();
+    Empresa_(home);
     QRandomGenerator sorte(semente);
     AguardarLargada();
     TConexao &c = *dm->ZConnection;
@@ -473,6 +484,7 @@ bool Preparar(TConexao &c)
     SetCfgCode(c, Cfg::NFCe_natOp, QStringLiteral("2"));
     SetCfgBool(c, Cfg::NFCe_ativado, true);
     SetCfgInt(c, Cfg::NFe_EmissorNFe, 1);
+    SetCfgText(c, Cfg::NFe_pastaSchemas, QStringLiteral(KELMORA_SCHEMAS_NFE_DIR));
     return BenchSupport::Confirmar(c);
 }
 
