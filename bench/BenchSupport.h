@@ -71,11 +71,37 @@ inline bool Exec(TConexao &c, const QString &sql)
     return Exec(c.Db(), sql);
 }
 
-// The keys of a counter sale of `itens` items in one exchange, as "step,sale,sale items,movement,
-// movement items,receivable,cash-book row" (each the first of its table's): each table's own key
-// function with the server's settings read once.
-inline std::string SqlChavesVenda(int itens)
+// The first of `quantos` values of `tabela`'s key sequence taken at once, as an SQL expression:
+// 0 when another caller's values fall among them or a row of the table (`coluna` its key) is not
+// below them (the key functions are then the way: PelasFuncoes). The program's reserve takes its
+// keys so; a bare side that called the key functions would do more than it.
+inline QString SqlChavesSeguidas(const QString &tabela, const QString &coluna, int quantos)
 {
+    const QString valores =
+        quantos == 1
+            ? QStringLiteral("SELECT NEXTVAL(`%1_seq`) AS v").arg(tabela)
+            : QStringLiteral("SELECT NEXTVAL(`%1_seq`) AS v FROM seq_1_to_%2 LIMIT %2").arg(tabela).arg(quantos);
+    return QStringLiteral("(SELECT IF(MAX(v) - MIN(v) = COUNT(*) - 1 AND MIN(v) > COALESCE((SELECT MAX(`%2`) FROM "
+                          "`%1`), 0), MIN(v), 0) FROM (%3) AS valores)")
+        .arg(tabela, coluna, valores);
+}
+
+// The keys of a counter sale of `itens` items in one exchange, as "step,sale,sale items,movement,
+// movement items,receivable,cash-book row" (each the first of its table's, the others following it
+// by the step): straight from the tables' sequences, a key 0 when they did not give it; or
+// (`pelasFuncoes`) each table's own key function with the server's settings read once.
+inline std::string SqlChavesVenda(int itens, bool pelasFuncoes = false)
+{
+    if (!pelasFuncoes) {
+        return QStringLiteral("SELECT CONCAT_WS(',', 1, %1, %2, %3, %4, %5, %6)")
+            .arg(SqlChavesSeguidas(QStringLiteral("vendas"), QStringLiteral("idVenda"), 1),
+                 SqlChavesSeguidas(QStringLiteral("itens_vendas"), QStringLiteral("idVendaItem"), itens),
+                 SqlChavesSeguidas(QStringLiteral("movimentacao"), QStringLiteral("idMovimentacao"), 1),
+                 SqlChavesSeguidas(QStringLiteral("itens"), QStringLiteral("idMovimentacaoItem"), itens),
+                 SqlChavesSeguidas(QStringLiteral("contas"), QStringLiteral("idConta"), 1),
+                 SqlChavesSeguidas(QStringLiteral("livro_caixa"), QStringLiteral("idLivroCaixa"), 1))
+            .toStdString();
+    }
     const std::string n = std::to_string(itens);
     return "SELECT CONCAT_WS(',', getIdPasso(s.servidores), getId_vendas(1, s.servidor, s.servidores), "
            "getId_itens_vendas(" +
@@ -85,17 +111,63 @@ inline std::string SqlChavesVenda(int itens)
            DeServidorChaves().toStdString();
 }
 
+// The keys answered by SqlChavesVenda: all seven numbers there, none 0.
+inline bool ChavesVendaDadas(const QStringList &k)
+{
+    bool ok = k.size() == 7;
+    for (const QString &v : k) {
+        ok = ok && v.toLongLong() > 0;
+    }
+    return ok;
+}
+
 // The keys of a few tables taken in one exchange, as a job that writes rows into them takes them:
-// each table's own key function, which opens its sequence and table alone (the program's way);
-// `pedidos` gives each table and how many of its keys; the answer each table's keys in order.
-// Throws Exception with the server's message.
+// straight from each table's sequence (the program's reserve), or from its key function where the
+// sequence did not give them; `pedidos` gives each table and how many of its keys; the answer each
+// table's keys in order. Throws Exception with the server's message.
 inline std::map<QString, QList<qint64>> ChavesLote(QSqlQuery &q, const QList<std::pair<QString, int>> &pedidos)
 {
-    QStringList colunas{QStringLiteral("getIdPasso(s.servidores)")};
+    // Each table's key column, read from the catalogue once.
+    static std::map<QString, QString> colunas;
+    QStringList campos;
     for (const auto &[tabela, quantos] : pedidos) {
-        colunas << QStringLiteral("`getId_%1`(%2, s.servidor, s.servidores)").arg(tabela).arg(quantos);
+        if (colunas.find(tabela) == colunas.end()) {
+            if (!q.exec(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                       "DATABASE() AND TABLE_NAME = '%1' AND EXTRA LIKE '%auto_increment%'")
+                            .arg(tabela)) ||
+                !q.next()) {
+                throw Exception(QStringLiteral("ChavesLote: ") + tabela + QLatin1Char(' ') + q.lastError().text());
+            }
+            colunas[tabela] = q.value(0).toString();
+        }
+        campos << SqlChavesSeguidas(tabela, colunas[tabela], quantos);
     }
-    if (!q.exec(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + DeServidorChaves()) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", "))) || !q.next()) {
+        throw Exception(q.lastError().text());
+    }
+    std::map<QString, QList<qint64>> chaves;
+    QStringList funcoes;
+    QList<std::pair<QString, int>> faltam;
+    for (qsizetype i = 0; i < pedidos.size(); ++i) {
+        const qint64 primeira = q.value(int(i)).toLongLong();
+        if (primeira <= 0) {
+            faltam << pedidos[i];
+            funcoes << QStringLiteral("`getId_%1`(%2, s.servidor, s.servidores)")
+                           .arg(pedidos[i].first)
+                           .arg(pedidos[i].second);
+            continue;
+        }
+        QList<qint64> &lista = chaves[pedidos[i].first];
+        for (int k = 0; k < pedidos[i].second; ++k) {
+            lista << primeira + k;
+        }
+    }
+    if (faltam.isEmpty()) {
+        return chaves;
+    }
+    if (!q.exec(QStringLiteral("SELECT getIdPasso(s.servidores), ") + funcoes.join(QStringLiteral(", ")) +
+                DeServidorChaves()) ||
+        !q.next()) {
         throw Exception(q.lastError().text());
     }
     // The step and each table's first key, the others following it by the step.
@@ -103,10 +175,9 @@ inline std::map<QString, QList<qint64>> ChavesLote(QSqlQuery &q, const QList<std
     if (passo < 1) {
         throw Exception(QStringLiteral("getIdPasso: ") + q.value(0).toString());
     }
-    std::map<QString, QList<qint64>> chaves;
-    for (qsizetype i = 0; i < pedidos.size(); ++i) {
-        QList<qint64> &lista = chaves[pedidos[i].first];
-        for (int k = 0; k < pedidos[i].second; ++k) {
+    for (qsizetype i = 0; i < faltam.size(); ++i) {
+        QList<qint64> &lista = chaves[faltam[i].first];
+        for (int k = 0; k < faltam[i].second; ++k) {
             lista << q.value(int(i) + 1).toLongLong() + k * passo;
         }
     }

@@ -187,8 +187,14 @@ unsigned FfVendaCru(FfCru &c, int caixa, const std::vector<int> &produtos)
         if (!c.valor(BenchSupport::SqlChavesVenda(n), chaves, erro)) {
             return erro;
         }
-        const QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));
-        if (k.size() != 7) {
+        QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));
+        if (!BenchSupport::ChavesVendaDadas(k)) {
+            if (!c.valor(BenchSupport::SqlChavesVenda(n, true), chaves, erro)) {
+                return erro;
+            }
+            k = QString::fromStdString(chaves).split(QLatin1Char(','));
+        }
+        if (!BenchSupport::ChavesVendaDadas(k)) {
             return 1;
         }
         passo = k[0].toLongLong();

@@ -105,9 +105,15 @@ unsigned VsVendaCru(VsCru &c, int caixa, const std::vector<int> &produtos)
     if (!c.valor(BenchSupport::SqlChavesVenda(n), chaves, erro)) {
         return erro;
     }
+    QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));
+    if (!BenchSupport::ChavesVendaDadas(k)) {
+        if (!c.valor(BenchSupport::SqlChavesVenda(n, true), chaves, erro)) {
+            return erro;
+        }
+        k = QString::fromStdString(chaves).split(QLatin1Char(','));
+    }
     c.tempoChaves = chave.nsecsElapsed() / 1000;
-    const QStringList k = QString::fromStdString(chaves).split(QLatin1Char(','));
-    if (k.size() != 7) {
+    if (!BenchSupport::ChavesVendaDadas(k)) {
         return 1;
     }
     const qint64 passo = k[0].toLongLong();

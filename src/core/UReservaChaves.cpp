@@ -9,11 +9,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -38,15 +41,16 @@ QMutex &UReservaChaves_Guarda()
     return guarda;
 }
 
-QHash<QString, QSet<QString>> &UReservaChaves_Funcoes()
+QHash<QString, QHash<QString, QString>> &UReservaChaves_Funcoes()
 {
-    static QHash<QString, QSet<QString>> funcoes;
+    static QHash<QString, QHash<QString, QString>> funcoes;
     return funcoes;
 }
 
-// The tables that have a key function of their own in the connection's database, read from the
-// catalogue at the first need and kept; an unreadable catalogue counts as none (getId then).
-QSet<QString> UReservaChaves_TabelasComFuncao(TConexao &conexao)
+// The tables that have a key function of their own in the connection's database, each with its
+// key column (empty when the catalogue names none), read from the catalogue at the first need and
+// kept; an unreadable catalogue counts as none (getId then).
+QHash<QString, QString> UReservaChaves_TabelasComFuncao(TConexao &conexao)
 {
     const QString banco = UReservaChaves_Banco(conexao);
     {
@@ -56,7 +60,7 @@ QSet<QString> UReservaChaves_TabelasComFuncao(TConexao &conexao)
             return *it;
         }
     }
-    QSet<QString> tabelas;
+    QHash<QString, QString> tabelas;
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = "
@@ -67,12 +71,63 @@ QSet<QString> UReservaChaves_TabelasComFuncao(TConexao &conexao)
     while (q.next()) {
         const QString nome = q.value(0).toString();
         if (nome.startsWith(prefixo)) {
-            tabelas.insert(nome.mid(prefixo.size()));
+            tabelas.insert(nome.mid(prefixo.size()), QString());
+        }
+    }
+    if (q.exec(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                              "DATABASE() AND EXTRA LIKE '%auto_increment%'"))) {
+        while (q.next()) {
+            const auto t = tabelas.find(q.value(0).toString());
+            if (t != tabelas.end()) {
+                *t = q.value(1).toString();
+            }
         }
     }
     QMutexLocker trava(&UReservaChaves_Guarda());
     UReservaChaves_Funcoes().insert(banco, tabelas);
     return tabelas;
+}
+
+// A setting of the key functions, raw as the settings table holds it, as a whole number: NULL is
+// `seNulo`; anything but a plain number of up to nine digits is left to the functions (false).
+bool UReservaChaves_Numero(const QVariant &valor, int seNulo, int &numero)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,9}$"));
+    if (valor.isNull()) {
+        numero = seNulo;
+        return true;
+    }
+    const QString texto = valor.toString();
+    if (!inteiro.match(texto).hasMatch()) {
+        return false;
+    }
+    numero = texto.toInt();
+    return true;
+}
+
+// A refusal for an object the kept catalogue named and the database no longer has (a function,
+// a sequence or table, a column): the catalogue is read again.
+bool UReservaChaves_DoCatalogo(const QSqlError &erro)
+{
+    const QString codigo = erro.nativeErrorCode();
+    return codigo == QLatin1String("1305") || codigo == QLatin1String("1146") || codigo == QLatin1String("1054");
+}
+
+QString UReservaChaves_Nome(const QString &nome)
+{
+    return QLatin1Char('`') + QString(nome).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+// The most values of a sequence one reserve takes for a table in its first exchange; more are the
+// key function's to take.
+constexpr int UReservaChaves_MaxValores = 1000;
+
+// The number of servers the last reserve found: it only sizes what the next one asks for, which
+// checks it against the settings it reads.
+std::atomic<int> &UReservaChaves_ServidoresVistos()
+{
+    static std::atomic<int> servidores{1};
+    return servidores;
 }
 
 QList<TReservaChaves::TPedido> UReservaChaves_UmaDeCada(const QStringList &tabelas)
@@ -89,6 +144,11 @@ QList<TReservaChaves::TPedido> UReservaChaves_UmaDeCada(const QStringList &tabel
 QString FuncaoChave(const QString &tabela)
 {
     return QStringLiteral("getId_") + tabela;
+}
+
+QString SequenciaChave(const QString &tabela)
+{
+    return tabela + QStringLiteral("_seq");
 }
 
 QString DeServidorChaves()
@@ -171,10 +231,26 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
     // getIdLote.
     QString sql;
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
-        const QSet<QString> comFuncao = UReservaChaves_TabelasComFuncao(conexao);
+        const QHash<QString, QString> comFuncao = UReservaChaves_TabelasComFuncao(conexao);
         bool algumaPropria = false;
+        bool todasProprias = true;
         for (const QString &t : std::as_const(nomes)) {
             algumaPropria = algumaPropria || comFuncao.contains(t);
+            todasProprias = todasProprias && !comFuncao.value(t).isEmpty();
+        }
+        if (todasProprias) {
+            QString erro;
+            if (reservarPelasSequencias(conexao, nomes, quantos, comFuncao, marcarTiposPg ? marca : QString(), erro)) {
+                return;
+            }
+            // A sequence, table or column the catalogue named and the database no longer has.
+            if (!erro.isEmpty()) {
+                if (tentativa == 0) {
+                    EsquecerFuncoesChave(conexao);
+                    continue;
+                }
+                throw Exception(erro);
+            }
         }
         if (algumaPropria) {
             // The server's settings read once for all the tables.
@@ -195,7 +271,7 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
         if (!q.exec(sql + (marcarTiposPg ? marca : QString()) + servidor) || !q.next()) {
             // A function the catalogue named and the database no longer has (made again under its
             // name): the catalogue is read again, once.
-            if (tentativa == 0 && q.lastError().nativeErrorCode() == QLatin1String("1305")) {
+            if (tentativa == 0 && UReservaChaves_DoCatalogo(q.lastError())) {
                 EsquecerFuncoesChave(conexao);
                 continue;
             }
@@ -232,6 +308,142 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
         }
         return;
     }
+}
+
+// The keys straight from the tables' sequences, in the one exchange that reads the server's
+// settings (and the payment types' stamp): for each table as many values as hold its keys on as
+// many servers as the last reserve found (the key functions' residue rule: key mod QTDESERV =
+// IDSERV mod QTDESERV, with the settings this exchange reads) and the table's highest key; a table
+// that needs more values than one exchange lists asks its key function in the same exchange. A
+// table whose values do not give its keys above its rows (a row written with a key of its own, or
+// more servers than foreseen) takes them from its key function in a second exchange, which moves
+// the sequence past its rows; values not used are holes, as the keys of rows rolled back. Settings
+// that are not plain numbers are the functions' to read (false, nothing reserved). False with
+// `erro` when the server refused the statement for an object the catalogue named.
+bool TReservaChaves::reservarPelasSequencias(TConexao &conexao, const QStringList &nomes, const QList<int> &quantos,
+                                             const QHash<QString, QString> &colunas, const QString &marca,
+                                             QString &erro)
+{
+    const int previstos = UReservaChaves_ServidoresVistos().load();
+    QStringList campos{QStringLiteral("s.servidor"), QStringLiteral("s.servidores")};
+    QList<bool> pelaFuncao;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        const qint64 valores = qint64(quantos.at(i)) * previstos;
+        const QString sequencia = UReservaChaves_Nome(SequenciaChave(nomes.at(i)));
+        pelaFuncao << (valores > UReservaChaves_MaxValores);
+        if (pelaFuncao.last()) {
+            campos
+                << QStringLiteral("`%1`(%2, s.servidor, s.servidores)").arg(FuncaoChave(nomes.at(i))).arg(quantos.at(i))
+                << QStringLiteral("NULL");
+            continue;
+        }
+        // Several values as their count and bounds: unbroken (no other caller's among them) they
+        // are every number between the bounds. The LIMIT keeps the values a table of their own, each
+        // taken once: merged into the outer query, each bound would take values of its own.
+        campos << (valores == 1 ? QStringLiteral("NEXTVAL(%1)").arg(sequencia)
+                                : QStringLiteral("(SELECT CONCAT(COUNT(*), ',', MIN(v), ',', MAX(v)) FROM (SELECT "
+                                                 "NEXTVAL(%1) AS v FROM seq_1_to_%2 LIMIT %2) AS valores)")
+                                      .arg(sequencia)
+                                      .arg(valores));
+        campos << QStringLiteral("(SELECT MAX(%1) FROM %2)")
+                      .arg(UReservaChaves_Nome(colunas.value(nomes.at(i))), UReservaChaves_Nome(nomes.at(i)));
+    }
+    QSqlQuery q(conexao.Db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + marca + DeServidorChaves()) ||
+        !q.next()) {
+        if (UReservaChaves_DoCatalogo(q.lastError())) {
+            erro = SQLErrorText(q.lastError());
+            return false;
+        }
+        throw Exception(SQLErrorText(q.lastError()));
+    }
+    int idServ = 1;
+    int qtdeServ = 1;
+    if (!UReservaChaves_Numero(q.value(0), 1, idServ) || !UReservaChaves_Numero(q.value(1), 1, qtdeServ)) {
+        return false;
+    }
+    qtdeServ = qtdeServ == 0 ? 1 : std::abs(qtdeServ);
+    UReservaChaves_ServidoresVistos().store(qtdeServ);
+    QHash<QString, QList<qint64>> chaves;
+    QList<qsizetype> faltam;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        QList<qint64> &deste = chaves[nomes.at(i)];
+        bool ok = false;
+        if (pelaFuncao.at(i)) {
+            const qint64 primeira = q.value(int(2 + 2 * i)).toLongLong(&ok);
+            for (int n = 0; ok && primeira > 0 && n < quantos.at(i); ++n) {
+                deste << primeira + qint64(n) * qtdeServ;
+            }
+            continue;
+        }
+        QList<qint64> valores;
+        const QStringList partes = q.value(int(2 + 2 * i)).toString().split(QLatin1Char(','));
+        const qint64 valoresPedidos = qint64(quantos.at(i)) * previstos;
+        if (valoresPedidos == 1 && partes.size() == 1) {
+            valores << partes.first().toLongLong(&ok);
+        } else if (partes.size() == 3) {
+            bool okMenor = false;
+            bool okMaior = false;
+            const qint64 contados = partes.at(0).toLongLong(&ok);
+            const qint64 menor = partes.at(1).toLongLong(&okMenor);
+            const qint64 maior = partes.at(2).toLongLong(&okMaior);
+            ok = ok && okMenor && okMaior && contados == valoresPedidos && maior - menor == contados - 1;
+            for (qint64 v = menor; ok && v <= maior; ++v) {
+                valores << v;
+            }
+        }
+        std::sort(valores.begin(), valores.end());
+        for (const qint64 v : std::as_const(valores)) {
+            if (((qint64(idServ) - v) % qtdeServ + qtdeServ) % qtdeServ == 0 && deste.size() < quantos.at(i)) {
+                deste << v;
+            }
+        }
+        const QVariant maior = q.value(int(3 + 2 * i));
+        ok = ok && deste.size() == quantos.at(i) && deste.first() > 0 &&
+             (maior.isNull() || deste.first() > maior.toLongLong());
+        if (!ok) {
+            deste.clear();
+            faltam << i;
+        }
+    }
+    if (!faltam.isEmpty()) {
+        QStringList funcoes;
+        for (const qsizetype i : std::as_const(faltam)) {
+            funcoes << QStringLiteral("`%1`(%2, s.servidor, s.servidores)")
+                           .arg(FuncaoChave(nomes.at(i)))
+                           .arg(quantos.at(i));
+        }
+        QSqlQuery f(conexao.Db());
+        f.setForwardOnly(true);
+        if (!f.exec(QStringLiteral("SELECT ") + funcoes.join(QStringLiteral(", ")) + DeServidorChaves()) || !f.next()) {
+            if (UReservaChaves_DoCatalogo(f.lastError())) {
+                erro = SQLErrorText(f.lastError());
+                return false;
+            }
+            throw Exception(SQLErrorText(f.lastError()));
+        }
+        for (qsizetype k = 0; k < faltam.size(); ++k) {
+            bool ok = false;
+            const qint64 primeira = f.value(int(k)).toLongLong(&ok);
+            if (!ok || primeira <= 0) {
+                continue;
+            }
+            QList<qint64> &deste = chaves[nomes.at(faltam.at(k))];
+            for (int n = 0; n < quantos.at(faltam.at(k)); ++n) {
+                deste << primeira + qint64(n) * qtdeServ;
+            }
+        }
+    }
+    if (!marca.isEmpty()) {
+        m_marcaTiposPg = q.value(int(2 + 2 * nomes.size())).toByteArray();
+    }
+    for (auto c = chaves.cbegin(); c != chaves.cend(); ++c) {
+        if (!c.value().isEmpty()) {
+            m_chaves[c.key()] << c.value();
+        }
+    }
+    return true;
 }
 
 TReservaChaves::~TReservaChaves()

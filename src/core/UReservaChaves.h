@@ -22,6 +22,8 @@ class TConexao;
 // The key function `getId` with a table's name gives the same keys, but a statement that calls
 // it opens every table it knows: the program calls each table's own.
 QString FuncaoChave(const QString &tabela);
+// The sequence of a table's keys: `vendas_seq` for `vendas`.
+QString SequenciaChave(const QString &tabela);
 // The FROM clause of a statement that calls key functions with the server's settings read once:
 // a row `s` of `s.servidor` (MYSQL/IDSERV) and `s.servidores` (MYSQL/QTDESERV), raw.
 QString DeServidorChaves();
@@ -73,6 +75,8 @@ public:
 
 private:
     void reservar(TConexao &conexao, const QList<TPedido> &pedidos, bool marcarTiposPg);
+    bool reservarPelasSequencias(TConexao &conexao, const QStringList &nomes, const QList<int> &quantos,
+                                 const QHash<QString, QString> &colunas, const QString &marca, QString &erro);
 
     const TConexao *m_conexao;
     QHash<QString, QList<qint64>> m_chaves;

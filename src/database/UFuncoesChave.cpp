@@ -410,7 +410,7 @@ QStringList UFuncoesChave_Trigger(const UFuncoesChave_Tabela &t)
 
 QString NomeSequenciaChave(const QString &tabela)
 {
-    return tabela + QStringLiteral("_seq");
+    return SequenciaChave(tabela);
 }
 
 QString NomeTriggerChave(const QString &tabela)

@@ -3,8 +3,10 @@
 // them, two workstations on each of two servers whose rows, copied to the other server, never
 // meet a key of its own, and an existing database whose sequences start past its rows and past
 // the former key table.
+#include "ConexaoTeste.h"
 #include "ProcessosTeste.h"
 #include "UDefGrupoTeste.h"
+#include "core/UConexao.h"
 #include "core/UReservaChaves.h"
 #include "database/UDefGrupoSistema.h"
 
@@ -165,9 +167,74 @@ TEST_F(UFuncoesChaveTest, AnExistingDatabaseGetsSequencesPastItsKeysAndTheKeyTab
     EXPECT_EQ(QStringList(), executados);
 }
 
+// The program's reserve of keys for several tables at once, on one server and on the second of
+// three: every key of its server, each table's keys above its rows, a row written with a key of
+// its own ahead of the sequence skipped, never a key handed twice.
+TEST_F(UFuncoesChaveTest, AReserveGivesKeysOfItsServerAboveEveryRow)
+{
+    REQUIRE_TEST_DB();
+    struct Caso
+    {
+        int servidores;
+        int servidor;
+        int quantos;
+    };
+    Migrar(*Sistema());
+    auto conexao = std::make_unique<TConexao>();
+    ConfigureTestConexao(*conexao, schema);
+    conexao->Connect();
+    QSet<qint64> vistas;
+    for (const Caso c : {Caso{1, 1, 1}, Caso{1, 1, 7}, Caso{3, 2, 1}, Caso{3, 2, 5}, Caso{2, 1, 30}, Caso{2, 1, 600}}) {
+        SCOPED_TRACE(QStringLiteral("%1 servers, server %2, %3 keys")
+                         .arg(c.servidores)
+                         .arg(c.servidor)
+                         .arg(c.quantos)
+                         .toStdString());
+        Servidor(schema, c.servidores, c.servidor);
+        const auto reservar = [&](const char *momento) {
+            SCOPED_TRACE(momento);
+            const qint64 maiorMensagem = Texto("SELECT COALESCE(MAX(IdMsg), 0) FROM `%1`.mensagens").toLongLong();
+            const qint64 maiorLog = Texto("SELECT COALESCE(MAX(idLog), 0) FROM `%1`.logs").toLongLong();
+            // A lone workstation on one server wastes no value: its reserve follows the last key.
+            const qint64 antes = c.servidores == 1 ? Texto("SELECT `%1`.getId('mensagens')").toLongLong() : qint64(0);
+            vistas << antes;
+            const TReservaChaves reserva(*conexao, {TReservaChaves::TPedido{QStringLiteral("mensagens"), c.quantos},
+                                                    TReservaChaves::TPedido{QStringLiteral("logs"), 1}});
+            const QList<qint64> mensagens =
+                TReservaChaves::TomarBloco(*conexao, QStringLiteral("mensagens"), c.quantos);
+            const qint64 log = TReservaChaves::Tomar(*conexao, QStringLiteral("logs"));
+            ASSERT_EQ(c.quantos, mensagens.size());
+            if (antes > maiorMensagem) {
+                EXPECT_EQ(antes + 1, mensagens.first());
+            }
+            EXPECT_GT(log, maiorLog);
+            EXPECT_EQ(c.servidor % c.servidores, log % c.servidores) << log;
+            for (const qint64 k : mensagens) {
+                EXPECT_GT(k, maiorMensagem);
+                EXPECT_EQ(c.servidor % c.servidores, k % c.servidores) << k;
+                EXPECT_FALSE(vistas.contains(k)) << k << " handed twice";
+                vistas << k;
+            }
+            QStringList linhas;
+            for (const qint64 k : mensagens) {
+                linhas << QStringLiteral("(%1, 1, 1)").arg(k);
+            }
+            Exec(QStringLiteral("INSERT INTO `%1`.mensagens (IdMsg, UsrFrom, UsrTo) VALUES ").arg(schema) +
+                 linhas.join(QStringLiteral(", ")));
+        };
+        reservar("first");
+        reservar("second");
+        // A row replayed from another server far ahead of this one's sequence.
+        Exec(QStringLiteral("INSERT INTO `%1`.mensagens (IdMsg, UsrFrom, UsrTo) VALUES (%2, 1, 1)")
+                 .arg(schema)
+                 .arg(Texto("SELECT MAX(IdMsg) FROM `%1`.mensagens").toLongLong() + 300));
+        reservar("past a replayed row");
+        reservar("after it");
+    }
+}
+
 // A workstation's rounds on one server: a key by getId, three in one block by getIdLote, three by
-// the table's own key function, two rows inserted without keys; every third transaction rolled
-// back.
+// the program's reserve, two rows inserted without keys; every third transaction rolled back.
 constexpr int UFuncoesChave_Rodadas = 60;
 
 // Two workstations on each of two servers at once (each server a database of its own with its
@@ -230,6 +297,9 @@ TEST(UFuncoesChaveFilho, DISABLED_TomaChaves)
         return ok;
     };
     const auto valor = [&q, &exec](const QString &sql) { return exec(sql) && q.next() ? q.value(0) : QVariant(); };
+    auto conexao = std::make_unique<TConexao>();
+    ConfigureTestConexao(*conexao, schema);
+    conexao->Connect();
     for (int i = 0; i < UFuncoesChave_Rodadas; ++i) {
         ASSERT_TRUE(db.transaction());
         const QString marca = QStringLiteral("%1-%2").arg(numero).arg(i);
@@ -245,18 +315,18 @@ TEST(UFuncoesChaveFilho, DISABLED_TomaChaves)
         }
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO mensagens (IdMsg, UsrFrom, UsrTo, Subject) VALUES ") +
                          linhas.join(QStringLiteral(", "))));
-        // Three more as TReservaChaves takes them: the table's own function and the step.
-        ASSERT_TRUE(
-            exec(QStringLiteral("SELECT getIdPasso(s.servidores), getId_mensagens(3, s.servidor, s.servidores)") +
-                 DeServidorChaves()) &&
-            q.next());
-        const qint64 passo = q.value(0).toLongLong();
-        const qint64 primeira = q.value(1).toLongLong();
+        // Three more as the program's reserve takes them, on a connection of its own.
+        QList<qint64> reservadas;
+        {
+            const TReservaChaves reserva(*conexao, {TReservaChaves::TPedido{QStringLiteral("mensagens"), 3}});
+            reservadas = TReservaChaves::TomarBloco(*conexao, QStringLiteral("mensagens"), 3);
+        }
+        ASSERT_EQ(3, reservadas.size());
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO mensagens (IdMsg, UsrFrom, UsrTo, Subject) VALUES (%1, 1, 1, "
                                         "'%4'), (%2, 1, 1, '%4'), (%3, 1, 1, '%4')")
-                             .arg(primeira)
-                             .arg(primeira + passo)
-                             .arg(primeira + 2 * passo)
+                             .arg(reservadas[0])
+                             .arg(reservadas[1])
+                             .arg(reservadas[2])
                              .arg(marca)));
         ASSERT_TRUE(exec(QStringLiteral("INSERT INTO mensagens (UsrFrom, UsrTo, Subject) VALUES (1, 1, '%1'), "
                                         "(1, 1, '%1')")
