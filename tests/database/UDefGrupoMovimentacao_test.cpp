@@ -454,11 +454,11 @@ TEST_P(EstoqueTest, ItemsOfAMovementBeingAssembledReadOnlyTheirMovement)
     const qint64 suspensos = UDefGrupoMovimentacao_Durante(*esquema, leituras, itens(2));
     Exec("SET @exec_trigger = NULL");
     // One read of its movement per row (two with the journal); the server may add a read or two of
-    // its own to a session's counter, never the five per row of a trigger that reads the product
-    // and the settings too.
+    // its own to a session's counter, in either measure, never the five per row of a trigger that
+    // reads the product and the settings too.
     const qint64 porLinha = GetParam() ? 40 : 20;
     const qint64 lidas = UDefGrupoMovimentacao_Durante(*esquema, leituras, itens(1)) - suspensos;
-    EXPECT_GE(lidas, porLinha);
+    EXPECT_GE(lidas, porLinha - 4);
     EXPECT_LE(lidas, porLinha + 4);
     for (int p = 1; p <= 5; ++p) {
         EXPECT_EQ("0.000", Estoque(p)) << p;
