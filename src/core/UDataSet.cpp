@@ -35,7 +35,10 @@ bool UDataSet_NoRows(const QStringList &sql)
         return false;
     }
     static const QRegularExpression uniao(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
-    return !std::any_of(sql.cbegin(), sql.cend(), [](const QString &l) { return l.contains(uniao); });
+    // The word looked for by its letters first: the expression runs only on a line that has them.
+    return !std::any_of(sql.cbegin(), sql.cend(), [](const QString &l) {
+        return l.contains(QLatin1String("union"), Qt::CaseInsensitive) && l.contains(uniao);
+    });
 }
 
 bool UDataSet_IsIdentChar(QChar c)
@@ -750,7 +753,12 @@ void TDataSet::bindFields(const QSqlRecord &rec)
     bool anyNew = false;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField sf = rec.field(i);
-        TField *f = FindField(sf.name());
+        // Bound before to the same columns, the field of column i sits at place i: looked up by
+        // name only when it does not (no two fields share a name).
+        TField *f =
+            size_t(i) < m_fields.size() && m_fields[size_t(i)]->m_name.compare(sf.name(), Qt::CaseInsensitive) == 0
+                ? m_fields[size_t(i)].get()
+                : FindField(sf.name());
         if (!f) {
             m_fields.push_back(std::unique_ptr<TField>(new TField(this, sf.name(), TFieldKind::fkData)));
             f = m_fields.back().get();
