@@ -41,6 +41,26 @@ bool UDataSet_NoRows(const QStringList &sql)
     });
 }
 
+// Whether `text` is `lines` joined by line breaks.
+bool UDataSet_Joined(const QStringList &lines, const QString &text)
+{
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text.at(pos) != QLatin1Char('\n')) {
+                return false;
+            }
+            ++pos;
+        }
+        const QString &line = lines.at(i);
+        if (text.size() - pos < line.size() || QStringView(text).sliced(pos, line.size()) != QStringView(line)) {
+            return false;
+        }
+        pos += line.size();
+    }
+    return pos == text.size();
+}
+
 bool UDataSet_IsIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -1328,17 +1348,18 @@ QVariant TDataSet::statementParam(const QString &name) const
 
 void TDataSet::runStatement(const QStringList &sql, bool inserting, bool checkAffected)
 {
-    const QString text = sql.join(QLatin1Char('\n'));
-    if (text.trimmed().isEmpty()) {
-        throw Exception(
-            QStringLiteral("TDataSet.Post: \rO dataset %1 não tem a instrução de atualização.").arg(objectName()));
-    }
+    // A statement kept from an earlier post is found by its lines, without joining them anew.
     qsizetype cached = -1;
     for (qsizetype i = 0; i < m_prepared.size(); ++i) {
-        if (m_prepared.at(i).text == text) {
+        if (UDataSet_Joined(sql, m_prepared.at(i).text)) {
             cached = i;
             break;
         }
+    }
+    const QString text = cached >= 0 ? m_prepared.at(cached).text : sql.join(QLatin1Char('\n'));
+    if (cached < 0 && text.trimmed().isEmpty()) {
+        throw Exception(
+            QStringLiteral("TDataSet.Post: \rO dataset %1 não tem a instrução de atualização.").arg(objectName()));
     }
     const auto run = [this](TPreparedStatement &st) {
         for (int i = 0; i < st.names.size(); ++i) {
