@@ -242,8 +242,11 @@ QString CfgDefaultText(const TCfgChave &chave, bool segundo)
     if (segundo && e.padrao2) {
         return QString::fromUtf8(e.padrao2);
     }
-    const QDate hoje = QDate::currentDate();
-    const QDate inicioMes(hoje.year(), hoje.month(), 1);
+    // The clock only for a default that is a date: reading it costs a look at the time zone.
+    const auto inicioMes = [] {
+        const QDate hoje = QDate::currentDate();
+        return QDate(hoje.year(), hoje.month(), 1);
+    };
     switch (e.calculado) {
     case Cfg::SemCalculo:
     case Cfg::DoChamador:
@@ -251,13 +254,13 @@ QString CfgDefaultText(const TCfgChave &chave, bool segundo)
     case Cfg::Agora:
         return Datas::ToBRDateTime(QDateTime::currentDateTime());
     case Cfg::Hoje:
-        return Datas::ToBR(hoje);
+        return Datas::ToBR(QDate::currentDate());
     case Cfg::PrimeiroDiaMesAnterior:
-        return Datas::ToBR(inicioMes.addMonths(-1));
+        return Datas::ToBR(inicioMes().addMonths(-1));
     case Cfg::UltimoDiaMesAnterior:
-        return Datas::ToBR(inicioMes.addDays(-1));
+        return Datas::ToBR(inicioMes().addDays(-1));
     case Cfg::InicioDeOntem:
-        return Datas::ToBRDateTime(QDateTime(hoje.addDays(-1), QTime(0, 0)));
+        return Datas::ToBRDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
     case Cfg::PastaPrograma:
         return ProgramFolder();
     }

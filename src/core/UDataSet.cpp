@@ -35,7 +35,30 @@ bool UDataSet_NoRows(const QStringList &sql)
         return false;
     }
     static const QRegularExpression uniao(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
-    return !std::any_of(sql.cbegin(), sql.cend(), [](const QString &l) { return l.contains(uniao); });
+    // The word looked for by its letters first: the expression runs only on a line that has them.
+    return !std::any_of(sql.cbegin(), sql.cend(), [](const QString &l) {
+        return l.contains(QLatin1String("union"), Qt::CaseInsensitive) && l.contains(uniao);
+    });
+}
+
+// Whether `text` is `lines` joined by line breaks.
+bool UDataSet_Joined(const QStringList &lines, const QString &text)
+{
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text.at(pos) != QLatin1Char('\n')) {
+                return false;
+            }
+            ++pos;
+        }
+        const QString &line = lines.at(i);
+        if (text.size() - pos < line.size() || QStringView(text).sliced(pos, line.size()) != QStringView(line)) {
+            return false;
+        }
+        pos += line.size();
+    }
+    return pos == text.size();
 }
 
 bool UDataSet_IsIdentChar(QChar c)
@@ -750,7 +773,12 @@ void TDataSet::bindFields(const QSqlRecord &rec)
     bool anyNew = false;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField sf = rec.field(i);
-        TField *f = FindField(sf.name());
+        // Bound before to the same columns, the field of column i sits at place i: looked up by
+        // name only when it does not (no two fields share a name).
+        TField *f =
+            size_t(i) < m_fields.size() && m_fields[size_t(i)]->m_name.compare(sf.name(), Qt::CaseInsensitive) == 0
+                ? m_fields[size_t(i)].get()
+                : FindField(sf.name());
         if (!f) {
             m_fields.push_back(std::unique_ptr<TField>(new TField(this, sf.name(), TFieldKind::fkData)));
             f = m_fields.back().get();
@@ -1320,17 +1348,18 @@ QVariant TDataSet::statementParam(const QString &name) const
 
 void TDataSet::runStatement(const QStringList &sql, bool inserting, bool checkAffected)
 {
-    const QString text = sql.join(QLatin1Char('\n'));
-    if (text.trimmed().isEmpty()) {
-        throw Exception(
-            QStringLiteral("TDataSet.Post: \rO dataset %1 não tem a instrução de atualização.").arg(objectName()));
-    }
+    // A statement kept from an earlier post is found by its lines, without joining them anew.
     qsizetype cached = -1;
     for (qsizetype i = 0; i < m_prepared.size(); ++i) {
-        if (m_prepared.at(i).text == text) {
+        if (UDataSet_Joined(sql, m_prepared.at(i).text)) {
             cached = i;
             break;
         }
+    }
+    const QString text = cached >= 0 ? m_prepared.at(cached).text : sql.join(QLatin1Char('\n'));
+    if (cached < 0 && text.trimmed().isEmpty()) {
+        throw Exception(
+            QStringLiteral("TDataSet.Post: \rO dataset %1 não tem a instrução de atualização.").arg(objectName()));
     }
     const auto run = [this](TPreparedStatement &st) {
         for (int i = 0; i < st.names.size(); ++i) {

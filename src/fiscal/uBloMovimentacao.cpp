@@ -720,12 +720,14 @@ QHash<qint64, QSqlRecord> TMovimentacaoBlo::LerColunasProdutos(TConexao &conexao
     // sale's products in one, as many as its items go in one insert), the last run's free places
     // repeating its last key.
     constexpr qsizetype porVez = uBloMovimentacao_ItensPorInsert;
-    QStringList marcas;
-    for (qsizetype i = 0; i < porVez; ++i) {
-        marcas << QStringLiteral("?");
-    }
-    const QString sql =
-        colunas + QStringLiteral("WHERE idProduto IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    static const QString marcas = [] {
+        QStringList m;
+        for (qsizetype i = 0; i < porVez; ++i) {
+            m << QStringLiteral("?");
+        }
+        return QStringLiteral("WHERE idProduto IN (") + m.join(QLatin1Char(',')) + QLatin1Char(')');
+    }();
+    const QString sql = colunas + marcas;
     QHash<qint64, QSqlRecord> r;
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += porVez) {
         const QList<qint64> parte = ids.mid(inicio, porVez);

@@ -312,10 +312,12 @@ namespace {
 class FechamentoVendaBalcao_Escopo
 {
 public:
-    FechamentoVendaBalcao_Escopo(std::unique_ptr<TUnidadeTrabalho> &unidade, TConexao &conexao)
-        : m_configuracoes(FechamentoVendaBalcao::UsarConfiguracoes(conexao)), m_unidade(unidade)
+    FechamentoVendaBalcao_Escopo(std::unique_ptr<TUnidadeTrabalho> &unidade, TConexao &conexao) : m_unidade(unidade)
     {
+        // The unit first: on a session with no transaction open it needs no savepoint, where
+        // the settings' read would have opened one.
         m_unidade = std::make_unique<TUnidadeTrabalho>(conexao);
+        m_configuracoes = FechamentoVendaBalcao::UsarConfiguracoes(conexao);
     }
     ~FechamentoVendaBalcao_Escopo()
     {
