@@ -1,6 +1,7 @@
 #include "core/UReservaChaves.h"
 
 #include "core/Exception.h"
+#include "core/TextHelpers.h"
 #include "core/UConexao.h"
 #include "core/UDataSet.h"
 #include "core/uCustomField.h"
@@ -113,9 +114,10 @@ bool UReservaChaves_DoCatalogo(const QSqlError &erro)
     return codigo == QLatin1String("1305") || codigo == QLatin1String("1146") || codigo == QLatin1String("1054");
 }
 
-QString UReservaChaves_Nome(const QString &nome)
+// The call of a table's own key function for `quantos` keys with the settings of `DeServidorChaves`.
+QString UReservaChaves_Funcao(const QString &tabela, int quantos)
 {
-    return QLatin1Char('`') + QString(nome).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+    return QStringLiteral("`%1`(%2, s.servidor, s.servidores)").arg(FuncaoChave(tabela)).arg(quantos);
 }
 
 // The most values of a sequence one reserve takes for a table in its first exchange; more are the
@@ -256,9 +258,7 @@ void TReservaChaves::reservar(TConexao &conexao, const QList<TPedido> &pedidos, 
             // The server's settings read once for all the tables.
             QStringList colunas{QStringLiteral("getIdPasso(s.servidores)")};
             for (qsizetype i = 0; i < nomes.size(); ++i) {
-                colunas << (comFuncao.contains(nomes.at(i)) ? QStringLiteral("`%1`(%2, s.servidor, s.servidores)")
-                                                                  .arg(FuncaoChave(nomes.at(i)))
-                                                                  .arg(quantos.at(i))
+                colunas << (comFuncao.contains(nomes.at(i)) ? UReservaChaves_Funcao(nomes.at(i), quantos.at(i))
                                                             : ExpressaoChave(conexao, nomes.at(i), quantos.at(i)));
             }
             sql = QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", "));
@@ -329,12 +329,10 @@ bool TReservaChaves::reservarPelasSequencias(TConexao &conexao, const QStringLis
     QList<bool> pelaFuncao;
     for (qsizetype i = 0; i < nomes.size(); ++i) {
         const qint64 valores = qint64(quantos.at(i)) * previstos;
-        const QString sequencia = UReservaChaves_Nome(SequenciaChave(nomes.at(i)));
+        const QString sequencia = QuoteIdentifier(SequenciaChave(nomes.at(i)));
         pelaFuncao << (valores > UReservaChaves_MaxValores);
         if (pelaFuncao.last()) {
-            campos
-                << QStringLiteral("`%1`(%2, s.servidor, s.servidores)").arg(FuncaoChave(nomes.at(i))).arg(quantos.at(i))
-                << QStringLiteral("NULL");
+            campos << UReservaChaves_Funcao(nomes.at(i), quantos.at(i)) << QStringLiteral("NULL");
             continue;
         }
         // Several values as their count and bounds: unbroken (no other caller's among them) they
@@ -346,7 +344,7 @@ bool TReservaChaves::reservarPelasSequencias(TConexao &conexao, const QStringLis
                                       .arg(sequencia)
                                       .arg(valores));
         campos << QStringLiteral("(SELECT MAX(%1) FROM %2)")
-                      .arg(UReservaChaves_Nome(colunas.value(nomes.at(i))), UReservaChaves_Nome(nomes.at(i)));
+                      .arg(QuoteIdentifier(colunas.value(nomes.at(i))), QuoteIdentifier(nomes.at(i)));
     }
     QSqlQuery q(conexao.Db());
     q.setForwardOnly(true);
@@ -393,7 +391,6 @@ bool TReservaChaves::reservarPelasSequencias(TConexao &conexao, const QStringLis
                 valores << v;
             }
         }
-        std::sort(valores.begin(), valores.end());
         for (const qint64 v : std::as_const(valores)) {
             if (((qint64(idServ) - v) % qtdeServ + qtdeServ) % qtdeServ == 0 && deste.size() < quantos.at(i)) {
                 deste << v;
@@ -410,9 +407,7 @@ bool TReservaChaves::reservarPelasSequencias(TConexao &conexao, const QStringLis
     if (!faltam.isEmpty()) {
         QStringList funcoes;
         for (const qsizetype i : std::as_const(faltam)) {
-            funcoes << QStringLiteral("`%1`(%2, s.servidor, s.servidores)")
-                           .arg(FuncaoChave(nomes.at(i)))
-                           .arg(quantos.at(i));
+            funcoes << UReservaChaves_Funcao(nomes.at(i), quantos.at(i));
         }
         QSqlQuery f(conexao.Db());
         f.setForwardOnly(true);
